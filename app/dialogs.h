@@ -1,0 +1,38 @@
+#pragma once
+
+#include "surface/colour.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tesmora {
+
+// One file-dialog filter entry: what the user reads and the patterns it matches.
+struct FileFilter {
+    QString description;
+    QString patterns; // "*.bmp;*.ico"
+};
+
+// Every modal question, message and chooser the editor shows goes through
+// this interface, so the handlers can be driven by tests without a display.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // Information box with "OK" and "ｷｬﾝｾﾙ"; true only for "OK".
+    virtual bool askOkCancel(const QString& caption, const QString& text) = 0;
+    // The simple message box: caption, text and one "OK".
+    virtual void showMessage(const QString& caption, const QString& text) = 0;
+    // The error box shown when a command fails.
+    virtual void showError(const QString& caption, const QString& text) = 0;
+    // The colour chooser opened on initial; nothing when cancelled.
+    virtual std::optional<Colour> chooseColour(Colour initial) = 0;
+    // File choosers; nothing when cancelled. The save chooser asks no
+    // overwrite question of its own: the editor asks about the final name.
+    virtual std::optional<QString> chooseOpenFile(const QList<FileFilter>& filters) = 0;
+    virtual std::optional<QString> chooseSaveFile(const QList<FileFilter>& filters) = 0;
+};
+
+} // namespace tesmora

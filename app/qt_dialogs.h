@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/dialogs.h"
+
+#include <memory>
+
+class QWidget;
+class QColorDialog;
+class QFileDialog;
+
+namespace tesmora {
+
+// The real dialogs. Each is built the first time it is needed, so none of
+// them costs anything at start-up, and kept, so it reopens where it was.
+class QtDialogs final : public Dialogs {
+public:
+    explicit QtDialogs(QWidget* parent);
+    ~QtDialogs() override;
+
+    bool askOkCancel(const QString& caption, const QString& text) override;
+    void showMessage(const QString& caption, const QString& text) override;
+    void showError(const QString& caption, const QString& text) override;
+    std::optional<Colour> chooseColour(Colour initial) override;
+    std::optional<QString> chooseOpenFile(const QList<FileFilter>& filters) override;
+    std::optional<QString> chooseSaveFile(const QList<FileFilter>& filters) override;
+
+private:
+    std::optional<QString> runFileDialog(std::unique_ptr<QFileDialog>& dialog, bool save,
+                                         const QList<FileFilter>& filters);
+
+    QWidget* m_parent;
+    std::unique_ptr<QColorDialog> m_colour;
+    std::unique_ptr<QFileDialog> m_open;
+    std::unique_ptr<QFileDialog> m_save;
+};
+
+} // namespace tesmora

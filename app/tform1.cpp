@@ -1,0 +1,416 @@
+#include "app/tform1.h"
+
+#include "app/glyphs.h"
+#include "app/qt_dialogs.h"
+#include "info/info.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace tesmora {
+
+namespace {
+
+const QString kDesignedCaption = QStringLiteral("Tesmora ：");
+const QString kUiFontFamily = QStringLiteral("ＭＳ Ｐゴシック");
+
+// The hint a control carries, whether or not its tooltip is shown.
+const char* const kHintProperty = "hint";
+
+QFont uiFont(int pixelHeight)
+{
+    // The face is asked for by its name; on Linux the metric-compatible IPA
+    // P Gothic stands in for it, then Noto Sans CJK JP, so Japanese text
+    // never shows as boxes.
+    static const bool substituted = [] {
+        QFont::insertSubstitutions(kUiFontFamily,
+                                   {QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック"),
+                                    QStringLiteral("Noto Sans CJK JP")});
+        return true;
+    }();
+    (void)substituted;
+    QFont f(kUiFontFamily);
+    f.setPixelSize(pixelHeight);
+    return f;
+}
+
+MouseButton toButton(Qt::MouseButton b)
+{
+    switch (b) {
+    case Qt::LeftButton: return MouseButton::Left;
+    case Qt::RightButton: return MouseButton::Right;
+    case Qt::MiddleButton: return MouseButton::Middle;
+    default: return MouseButton::Other;
+    }
+}
+
+// The view pixel under the pointer; positions are fractional on a scaled
+// screen and the pixel is the one the pointer is inside.
+QPoint viewPixel(const QMouseEvent* e)
+{
+    const QPointF p = e->position();
+    return {static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))};
+}
+
+void setHint(QWidget* w, const QString& hint, bool shown)
+{
+    w->setProperty(kHintProperty, hint);
+    w->setToolTip(shown ? hint : QString());
+}
+
+QFrame* makeBevel(QWidget* parent, const QRect& geometry, QFrame::Shadow shadow)
+{
+    auto* bevel = new QFrame(parent);
+    bevel->setFrameShape(QFrame::Box);
+    bevel->setFrameShadow(shadow);
+    bevel->setLineWidth(1);
+    bevel->setGeometry(geometry);
+    bevel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return bevel;
+}
+
+Panel* makePanel(QWidget* parent, const QString& name, const QRect& geometry)
+{
+    auto* panel = new Panel(parent);
+    panel->setObjectName(name);
+    panel->setGeometry(geometry);
+    return panel;
+}
+
+} // namespace
+
+TForm1::TForm1(Dialogs* dialogs, QWidget* parent)
+    : QMainWindow(parent), m_ownDialogs(dialogs ? nullptr : std::make_unique<QtDialogs>(this)),
+      m_dialogs(dialogs ? *dialogs : *m_ownDialogs)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(kDesignedCaption);
+    setFont(uiFont(12));
+    setWindowIcon(windowIcon());
+    move(213, 106);
+
+    auto* client = new QWidget(this);
+    client->setFixedSize(kClientWidth, kClientHeight);
+    setCentralWidget(client);
+    buildControls(client);
+    buildMenus();
+    // The window keeps its designed size; the user cannot drag it larger.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    m_surfaces.repaintNow = [this] { repaintNow(); };
+    connectHandlers();
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    m_surfaces.repaintNow = nullptr;
+}
+
+QToolButton* TForm1::makeToolButton(Tool tool, const QString& name, int left, int top, const QString& hint,
+                                    bool hintShown)
+{
+    auto* b = new QToolButton(Panel3);
+    b->setObjectName(name);
+    b->setGeometry(left, top, 32, 28);
+    b->setCheckable(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    const QPixmap glyph = toolGlyph(tool);
+    b->setIcon(QIcon(glyph));
+    b->setIconSize(glyph.size());
+    setHint(b, hint, hintShown);
+    m_toolGroup->addButton(b, static_cast<int>(tool));
+    return b;
+}
+
+void TForm1::buildControls(QWidget* client)
+{
+    buck_bmp = new ImageView(m_surfaces.buck_bmp, client);
+    buck_bmp->setObjectName(QStringLiteral("buck_bmp"));
+    buck_bmp->move(384, 24);
+    buck_bmp->hide();
+
+    Bevel1 = makeBevel(client, {288, 8, 97, 273}, QFrame::Raised);
+    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+
+    Panel2 = makePanel(client, QStringLiteral("Panel2"), {8, 8, 273, 273});
+    Image2 = new ImageView(m_surfaces.Image2, Panel2);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->move(8, 8);
+    Image2->setMouseTracking(true);
+    Image2->setCursor(Qt::CrossCursor);
+
+    Panel3 = makePanel(client, QStringLiteral("Panel3"), {296, 64, 81, 121});
+    m_toolGroup = new QButtonGroup(this);
+    m_toolGroup->setExclusive(true);
+    dot = makeToolButton(Tool::dot, QStringLiteral("dot"), 8, 4, QStringLiteral("ペン"), true);
+    line = makeToolButton(Tool::line, QStringLiteral("line"), 41, 4, QStringLiteral("ライン"), true);
+    rects = makeToolButton(Tool::rects, QStringLiteral("rects"), 8, 32, QStringLiteral("□枠"), true);
+    fillrects =
+        makeToolButton(Tool::fillrects, QStringLiteral("fillrects"), 41, 32, QStringLiteral("■塗りつぶし"), true);
+    en = makeToolButton(Tool::en, QStringLiteral("en"), 8, 60, QStringLiteral("○枠"), true);
+    fillen = makeToolButton(Tool::fillen, QStringLiteral("fillen"), 41, 60, QStringLiteral("●塗りつぶし"), true);
+    // These two keep their hints but show no tooltip.
+    flood = makeToolButton(Tool::flood, QStringLiteral("flood"), 8, 88, QStringLiteral("塗りつぶす"), false);
+    spoite = makeToolButton(Tool::spoite, QStringLiteral("spoite"), 41, 88,
+                            QStringLiteral("指定した場所の色を抽出  右クリック ：ペン 、左クリック：ブラシ"), false);
+    dot->setChecked(true);
+
+    Panel1 = makePanel(client, QStringLiteral("Panel1"), {312, 12, 49, 49});
+    Image1 = new ImageView(m_surfaces.Image1, Panel1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->move(8, 8);
+    setHint(Image1, QStringLiteral("イメージ"), true);
+
+    Panel4 = makePanel(client, QStringLiteral("Panel4"), {296, 192, 81, 33});
+    pencolor = makePanel(Panel4, QStringLiteral("pencolor"), {8, 4, 25, 25});
+    pencolor->setColor(Qt::black);
+    setHint(pencolor, QStringLiteral("ペン の色"), true);
+    brushcolor = makePanel(Panel4, QStringLiteral("brushcolor"), {48, 4, 25, 25});
+    brushcolor->setColor(Qt::white);
+    setHint(brushcolor, QStringLiteral("ブラシ の色"), true);
+
+    transcolor = makePanel(client, QStringLiteral("transcolor"), {296, 225, 81, 25});
+    transcolor->setColor(toQColor(ColourPanels::kTransparent));
+    transcolor->setCaption(QStringLiteral("透過色"));
+    transcolor->setCaptionColor(Qt::black);
+    transcolor->setFont(uiFont(12));
+    setHint(transcolor, QStringLiteral("右クリック ：ペン 、左クリック：ブラシ"), true);
+
+    Bevel2 = makeBevel(client, {296, 256, 81, 17}, QFrame::Sunken);
+    Bevel2->setObjectName(QStringLiteral("Bevel2"));
+    pos_x = new HintLabel(QStringLiteral("X:0"), client);
+    pos_x->setObjectName(QStringLiteral("pos_x"));
+    pos_x->setGeometry(300, 256, 20, 15);
+    pos_y = new HintLabel(QStringLiteral("Y:0"), client);
+    pos_y->setObjectName(QStringLiteral("pos_y"));
+    pos_y->setGeometry(344, 256, 20, 15);
+    for (HintLabel* label : {pos_x, pos_y}) {
+        label->setFont(uiFont(15));
+        label->setMouseTracking(true);
+        // A long coordinate such as X:-12 may run past the label's design width.
+        label->setMinimumWidth(20);
+        label->adjustSize();
+        label->resize(std::max(20, label->width()), 15);
+        label->raise();
+    }
+}
+
+void TForm1::buildMenus()
+{
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+
+    File1 = MainMenu1->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
+    File1->setObjectName(QStringLiteral("File1"));
+    New1 = File1->addAction(QStringLiteral("新規作成(&N)"));
+    New1->setShortcut(QKeySequence::New);
+    Open1 = File1->addAction(QStringLiteral("開く(&O)"));
+    Open1->setShortcut(QKeySequence::Open);
+    Save1 = File1->addAction(QStringLiteral("上書き保存(&W)"));
+    Save1->setShortcut(QKeySequence::Save);
+    SaveAs1 = File1->addAction(QStringLiteral("名前を付けて保存(&R)"));
+    SaveAs1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    N1 = File1->addSeparator();
+    Exit1 = File1->addAction(QStringLiteral("終了 (&X)"));
+
+    E1 = MainMenu1->addMenu(QStringLiteral("編集(&E)"));
+    E1->setObjectName(QStringLiteral("E1"));
+    Undo1 = E1->addAction(QStringLiteral("元に戻す(&U)"));
+    Undo1->setShortcut(QKeySequence::Undo);
+    N4 = E1->addMenu(QStringLiteral("情報"));
+    N4->setObjectName(QStringLiteral("N4"));
+    filename1 = N4->addAction(info::fileNameCaption({}));
+
+    N2 = MainMenu1->addMenu(QStringLiteral("ﾍﾙﾌﾟ（&H）"));
+    N2->setObjectName(QStringLiteral("N2"));
+    N3 = N2->addAction(QStringLiteral("注意"));
+    About1 = N2->addAction(QStringLiteral("バージョン情報"));
+
+    const std::pair<QAction*, const char*> names[] = {
+        {New1, "New1"}, {Open1, "Open1"},     {Save1, "Save1"}, {SaveAs1, "SaveAs1"}, {N1, "N1"},
+        {Exit1, "Exit1"}, {Undo1, "Undo1"}, {filename1, "filename1"}, {N3, "N3"}, {About1, "About1"}};
+    for (const auto& [action, name] : names)
+        action->setObjectName(QLatin1String(name));
+}
+
+void TForm1::connectHandlers()
+{
+    connect(m_toolGroup, &QButtonGroup::buttonClicked, this, [this] { dotClick(); });
+    connect(Image2, &ImageView::mousePressed, this, &TForm1::Image2MouseDown);
+    connect(Image2, &ImageView::mouseMoved, this, &TForm1::Image2MouseMove);
+    connect(Image2, &ImageView::mouseReleased, this, &TForm1::Image2MouseUp);
+
+    connect(pencolor, &Panel::clicked, this, &TForm1::pencolorClick);
+    connect(pencolor, &Panel::pressed, this, &TForm1::pencolorMouseDown);
+    connect(pencolor, &Panel::released, this, &TForm1::pencolorMouseUp);
+    connect(brushcolor, &Panel::clicked, this, &TForm1::brushcolorClick);
+    connect(brushcolor, &Panel::pressed, this, &TForm1::brushcolorMouseDown);
+    connect(brushcolor, &Panel::released, this, &TForm1::brushcolorMouseUp);
+    connect(transcolor, &Panel::pressed, this, &TForm1::transcolorMouseDown);
+    connect(transcolor, &Panel::released, this, &TForm1::transcolorMouseUp);
+
+    connect(New1, &QAction::triggered, this, &TForm1::New1Click);
+    connect(Open1, &QAction::triggered, this, &TForm1::Open1Click);
+    connect(Save1, &QAction::triggered, this, &TForm1::Save1Click);
+    connect(SaveAs1, &QAction::triggered, this, &TForm1::SaveAs1Click);
+    connect(Exit1, &QAction::triggered, this, &QWidget::close);
+    connect(Undo1, &QAction::triggered, this, &TForm1::Undo1Click);
+    connect(filename1, &QAction::triggered, this, &TForm1::filename1Click);
+    connect(N3, &QAction::triggered, this, &TForm1::N3Click);
+    connect(About1, &QAction::triggered, this, &TForm1::About1Click);
+
+    connect(pos_x, &HintLabel::mouseMoved, this, &TForm1::pos_yMouseMove);
+    connect(pos_y, &HintLabel::mouseMoved, this, &TForm1::pos_yMouseMove);
+}
+
+Tool TForm1::currentTool() const
+{
+    return static_cast<Tool>(m_toolGroup->checkedId());
+}
+
+void TForm1::FormCreate()
+{
+    m_state.base_title = windowTitle().toStdString();
+    m_state.drawing = false;
+    m_state.modified = false;
+    m_state.pen_color = clBlack;
+    m_surfaces.Image1.pen.color = m_state.pen_color;
+    m_surfaces.Image1.brush.color = fromQColor(transcolor->color());
+    documentReset();
+}
+
+void TForm1::applyTitle()
+{
+    const QString name = QString::fromStdString(m_state.file_name);
+    setWindowTitle(QString::fromStdString(m_state.base_title) + name);
+    m_filename1Caption = info::fileNameCaption(name);
+    // A "&" in a path is text here, not a mnemonic.
+    QString shown = m_filename1Caption;
+    filename1->setText(shown.replace(QLatin1Char('&'), QStringLiteral("&&")));
+}
+
+void TForm1::documentReset()
+{
+    m_state.file_name.clear();
+    applyTitle();
+    m_surfaces.blank(fromQColor(transcolor->color()), fromQColor(brushcolor->color()));
+    m_state.modified = false;
+}
+
+void TForm1::repaintNow()
+{
+    // Only the pixels that changed are repainted, and before this returns.
+    Image1->surfaceChanged();
+    Image2->surfaceChanged();
+    Image1->repaint(Image1->visibleRegion());
+    Image2->repaint(Image2->visibleRegion());
+}
+
+void TForm1::dotClick() { m_surfaces.copy_bmp("buckup"); }
+
+void TForm1::Undo1Click() { m_surfaces.copy_bmp("restore"); }
+
+void TForm1::Image2MouseDown(QMouseEvent* event)
+{
+    const QPoint p = viewPixel(event);
+    switch (m_tools.press(currentTool(), toButton(event->button()), p.x(), p.y())) {
+    case PickEffect::Pen: pencolor->setColor(toQColor(m_state.pen_color)); break;
+    case PickEffect::Brush: brushcolor->setColor(toQColor(m_surfaces.Image1.brush.color)); break;
+    case PickEffect::None: break;
+    }
+}
+
+void TForm1::Image2MouseMove(QMouseEvent* event)
+{
+    const QPoint p = viewPixel(event);
+    const QString x = QStringLiteral("X:") + QString::number(viewToImage(p.x()));
+    const QString y = QStringLiteral("Y:") + QString::number(viewToImage(p.y()));
+    if (pos_x->text() != x) {
+        pos_x->setText(x);
+        pos_x->repaint();
+    }
+    if (pos_y->text() != y) {
+        pos_y->setText(y);
+        pos_y->repaint();
+    }
+    m_tools.move(currentTool(), p.x(), p.y());
+}
+
+void TForm1::Image2MouseUp(QMouseEvent* event)
+{
+    const QPoint p = viewPixel(event);
+    m_tools.release(currentTool(), p.x(), p.y());
+}
+
+void TForm1::pencolorClick()
+{
+    if (const auto c = m_colours.choosePen())
+        pencolor->setColor(toQColor(*c));
+}
+
+void TForm1::brushcolorClick()
+{
+    if (const auto c = m_colours.chooseBrush())
+        brushcolor->setColor(toQColor(*c));
+}
+
+void TForm1::pencolorMouseDown(QMouseEvent*) { pencolor->setBevelLowered(true); }
+void TForm1::pencolorMouseUp(QMouseEvent*) { pencolor->setBevelLowered(false); }
+void TForm1::brushcolorMouseDown(QMouseEvent*) { brushcolor->setBevelLowered(true); }
+void TForm1::brushcolorMouseUp(QMouseEvent*) { brushcolor->setBevelLowered(false); }
+
+void TForm1::transcolorMouseDown(QMouseEvent* event)
+{
+    transcolor->setBevelLowered(true);
+    transcolor->setCaptionColor(toQColor(clLime));
+    const Colour c = fromQColor(transcolor->color());
+    if (event->button() == Qt::LeftButton) {
+        m_colours.setPen(c);
+        pencolor->setColor(toQColor(c));
+    } else if (event->button() == Qt::RightButton) {
+        m_colours.setBrush(c);
+        brushcolor->setColor(toQColor(c));
+    }
+}
+
+void TForm1::transcolorMouseUp(QMouseEvent*)
+{
+    transcolor->setBevelLowered(false);
+    transcolor->setCaptionColor(Qt::black);
+}
+
+void TForm1::New1Click() { m_documents.newDocument(); }
+void TForm1::Open1Click() { m_documents.open(); }
+void TForm1::Save1Click() { m_documents.save(); }
+void TForm1::SaveAs1Click() { m_documents.saveAs(); }
+
+void TForm1::filename1Click() { m_dialogs.showMessage(info::appTitle(), m_filename1Caption); }
+void TForm1::N3Click() { m_dialogs.showMessage(info::appTitle(), info::noteText()); }
+void TForm1::About1Click() { m_dialogs.showMessage(info::appTitle(), info::aboutText()); }
+
+void TForm1::pos_yMouseMove(QMouseEvent*)
+{
+    const QString hint = info::coordinateHint(pos_x->text(), pos_y->text());
+    setHint(pos_x, hint, true);
+    setHint(pos_y, hint, true);
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    // Unsaved work is offered for saving; the window stays if it was not saved.
+    if (m_documents.confirmClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+} // namespace tesmora

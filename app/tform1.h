@@ -1,0 +1,130 @@
+#pragma once
+
+#include "app/dialogs.h"
+#include "app/editor_state.h"
+#include "app/widgets.h"
+#include "colours/colour_panels.h"
+#include "document/document_commands.h"
+#include "surface/surfaces.h"
+#include "tools/tools.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QAction;
+class QButtonGroup;
+class QMenu;
+class QMenuBar;
+class QToolButton;
+
+namespace tesmora {
+
+// The editor's one window. It lays out the controls, keeps the editor state
+// and forwards each event to the folder that owns the behaviour; the
+// handlers are named after the control and the event they serve.
+class TForm1 final : public QMainWindow, private DocumentHost {
+    Q_OBJECT
+public:
+    // With no dialogs given the window uses the real ones.
+    explicit TForm1(Dialogs* dialogs = nullptr, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    static constexpr int kClientWidth = 391;
+    static constexpr int kClientHeight = 284;
+
+    // Controls, by the names the rest of the editor uses for them.
+    ImageView* buck_bmp = nullptr;
+    QFrame* Bevel1 = nullptr;
+    HintLabel* pos_x = nullptr;
+    HintLabel* pos_y = nullptr;
+    QFrame* Bevel2 = nullptr;
+    Panel* Panel2 = nullptr;
+    ImageView* Image2 = nullptr;
+    Panel* Panel3 = nullptr;
+    QToolButton* dot = nullptr;
+    QToolButton* line = nullptr;
+    QToolButton* rects = nullptr;
+    QToolButton* fillrects = nullptr;
+    QToolButton* en = nullptr;
+    QToolButton* fillen = nullptr;
+    QToolButton* flood = nullptr;
+    QToolButton* spoite = nullptr;
+    Panel* Panel1 = nullptr;
+    ImageView* Image1 = nullptr;
+    Panel* Panel4 = nullptr;
+    Panel* pencolor = nullptr;
+    Panel* brushcolor = nullptr;
+    Panel* transcolor = nullptr;
+
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* File1 = nullptr;
+    QAction* New1 = nullptr;
+    QAction* Open1 = nullptr;
+    QAction* Save1 = nullptr;
+    QAction* SaveAs1 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* Exit1 = nullptr;
+    QMenu* E1 = nullptr;
+    QAction* Undo1 = nullptr;
+    QMenu* N4 = nullptr;
+    QAction* filename1 = nullptr;
+    QMenu* N2 = nullptr;
+    QAction* N3 = nullptr;
+    QAction* About1 = nullptr;
+
+    const EditorState& state() const { return m_state; }
+    Surfaces& surfaces() { return m_surfaces; }
+    Tool currentTool() const;
+    // The file-name item's caption as the user reads it.
+    QString filename1Caption() const { return m_filename1Caption; }
+
+    // Handlers.
+    void FormCreate();
+    void dotClick();
+    void Undo1Click();
+    void Image2MouseDown(QMouseEvent* event);
+    void Image2MouseMove(QMouseEvent* event);
+    void Image2MouseUp(QMouseEvent* event);
+    void pencolorClick();
+    void brushcolorClick();
+    void pencolorMouseDown(QMouseEvent* event);
+    void pencolorMouseUp(QMouseEvent* event);
+    void brushcolorMouseDown(QMouseEvent* event);
+    void brushcolorMouseUp(QMouseEvent* event);
+    void transcolorMouseDown(QMouseEvent* event);
+    void transcolorMouseUp(QMouseEvent* event);
+    void New1Click();
+    void Open1Click();
+    void Save1Click();
+    void SaveAs1Click();
+    void filename1Click();
+    void N3Click();
+    void About1Click();
+    void pos_yMouseMove(QMouseEvent* event);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void applyTitle() override;
+    void documentReset() override;
+    void repaintNow();
+    void buildControls(QWidget* client);
+    void buildMenus();
+    void connectHandlers();
+    QToolButton* makeToolButton(Tool tool, const QString& name, int left, int top, const QString& hint,
+                                bool hintShown);
+
+    std::unique_ptr<Dialogs> m_ownDialogs;
+    Dialogs& m_dialogs;
+    EditorState m_state;
+    Surfaces m_surfaces;
+    ToolHandlers m_tools{m_state, m_surfaces};
+    ColourPanels m_colours{m_state, m_surfaces.Image1, m_dialogs};
+    DocumentCommands m_documents{m_state, m_surfaces, m_dialogs, *this};
+    QButtonGroup* m_toolGroup = nullptr;
+    QString m_filename1Caption;
+};
+
+} // namespace tesmora

@@ -1,0 +1,225 @@
+#include "document/document_commands.h"
+
+#include "document/bmp.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QSaveFile>
+
+#include <cstring>
+
+namespace tesmora {
+
+namespace {
+
+const QString kAppTitle = QStringLiteral("Tesmora");
+const QString kInfoCaption = QStringLiteral("情報");
+const QString kInvalidBitmap = QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です");
+const QString kCannotOpen = QStringLiteral("ﾌｧｲﾙ %1 は開けません");
+const QString kCannotCreate = QStringLiteral("ﾌｧｲﾙ %1 を作成できません");
+const QString kOverwrite = QStringLiteral("このﾌｧｲﾙはすでに存在します。現在のﾌｧｲﾙを上書きしますか？");
+const QString kSaveQuestion = QStringLiteral("を保存しますか？");
+
+bool isExistingFile(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir();
+}
+
+QString toQString(const std::string& s) { return QString::fromStdString(s); }
+
+// PNG and JPEG pictures carried whole inside a BMP go to the toolkit's decoders.
+bool decodeEmbedded(std::span<const std::uint8_t> payload, bmp::RowSink& sink)
+{
+    if (payload.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        return false;
+    QImage image;
+    if (!image.loadFromData(payload.data(), static_cast<int>(payload.size())))
+        return false;
+    image = image.convertToFormat(QImage::Format_RGB32);
+    if (image.width() > bmp::kMaxSide || image.height() > bmp::kMaxSide)
+        return false;
+    if (!sink.begin(image.width(), image.height()))
+        return false;
+    std::vector<Colour> row(static_cast<std::size_t>(image.width()));
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* src = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            row[static_cast<std::size_t>(x)] = rgb(static_cast<std::uint8_t>(qRed(src[x])),
+                                                   static_cast<std::uint8_t>(qGreen(src[x])),
+                                                   static_cast<std::uint8_t>(qBlue(src[x])));
+        sink.row(y, row);
+    }
+    return true;
+}
+
+} // namespace
+
+QString withBmpExtension(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString stem = (dot > slash) ? path.left(dot) : path;
+    return stem + QStringLiteral(".bmp");
+}
+
+QString errorText(const QString& message)
+{
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}
+
+const QList<FileFilter>& DocumentCommands::filters()
+{
+    static const QList<FileFilter> list{
+        {QStringLiteral("すべてのﾌｧｲﾙ (*.bmp;*.ico;*.emf;*.wmf)"), QStringLiteral("*.bmp;*.ico;*.emf;*.wmf")},
+        {QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)"), QStringLiteral("*.bmp")},
+        {QStringLiteral("ｱｲｺﾝ (*.ico)"), QStringLiteral("*.ico")},
+        {QStringLiteral("ｴﾝﾊﾝｽ ﾒﾀﾌｧｲﾙ (*.emf)"), QStringLiteral("*.emf")},
+        {QStringLiteral("ﾒﾀﾌｧｲﾙ (*.wmf)"), QStringLiteral("*.wmf")},
+    };
+    return list;
+}
+
+void DocumentCommands::showError(const QString& message)
+{
+    m_dialogs.showError(kAppTitle, errorText(message));
+}
+
+bool DocumentCommands::savePrompt()
+{
+    if (!m_state.modified)
+        return true;
+    if (!m_dialogs.askOkCancel(kInfoCaption, toQString(m_state.file_name) + kSaveQuestion))
+        return true;
+    // A cancelled Save As lets the command go on; a failed write stops it, so
+    // nothing is thrown away that the user asked to keep.
+    return save() != SaveResult::Failed;
+}
+
+void DocumentCommands::newDocument()
+{
+    if (!savePrompt())
+        return;
+    m_host.documentReset();
+}
+
+void DocumentCommands::open()
+{
+    if (!savePrompt())
+        return;
+    const std::optional<QString> chosen = m_dialogs.chooseOpenFile(filters());
+    if (!chosen)
+        return;
+    const QString path = *chosen;
+
+    // The file is read before the document takes its name, so a file that
+    // cannot be read leaves the document exactly as it was.
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+        showError(kCannotOpen.arg(path));
+        return;
+    }
+    const qint64 size = file.size();
+    std::optional<std::vector<Colour>> pixels;
+    if (size > 0) {
+        // Mapping keeps a large file out of our own memory: the pages are the
+        // file's and are read once, in order.
+        const uchar* mapped = file.map(0, size);
+        if (mapped) {
+            pixels = bmp::decodeFitted({mapped, static_cast<std::size_t>(size)}, Surfaces::kImageSize,
+                                       Surfaces::kImageSize, decodeEmbedded);
+            file.unmap(const_cast<uchar*>(mapped));
+        } else {
+            const QByteArray bytes = file.readAll();
+            pixels = bmp::decodeFitted(
+                {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())},
+                Surfaces::kImageSize, Surfaces::kImageSize, decodeEmbedded);
+        }
+    }
+    if (!pixels) {
+        showError(kInvalidBitmap);
+        return;
+    }
+
+    m_state.file_name = path.toStdString();
+    m_host.applyTitle();
+    std::memcpy(m_s.Image1.pixels().data(), pixels->data(), pixels->size() * sizeof(Colour));
+    m_state.modified = false;
+    m_s.copy_bmp("copy");
+    m_s.copy_bmp("buckup");
+}
+
+bool DocumentCommands::confirmOverwrite(const QString& target)
+{
+    if (!isExistingFile(target))
+        return true;
+    return m_dialogs.askOkCancel(kInfoCaption, kOverwrite);
+}
+
+bool DocumentCommands::writeImage(const QString& path)
+{
+    const std::vector<std::uint8_t> bytes = bmp::encode(m_s.Image1);
+    // Written beside the old file and renamed over it: a failed or cut-off
+    // write never damages what was there.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) !=
+            static_cast<qint64>(bytes.size()) ||
+        !file.commit()) {
+        showError(kCannotCreate.arg(path));
+        return false;
+    }
+    return true;
+}
+
+SaveResult DocumentCommands::save()
+{
+    const QString current = toQString(m_state.file_name);
+    if (!isExistingFile(current))
+        return saveAs();
+
+    const QString target = withBmpExtension(current);
+    // Saving a picture opened under another extension writes the ".bmp"
+    // name; that may be someone else's file, so ask before replacing it.
+    if (target != current && !confirmOverwrite(target))
+        return SaveResult::Cancelled;
+    m_state.file_name = target.toStdString();
+    if (!writeImage(target))
+        return SaveResult::Failed;
+    m_host.applyTitle();
+    m_state.modified = false;
+    return SaveResult::Saved;
+}
+
+SaveResult DocumentCommands::saveAs()
+{
+    const std::optional<QString> chosen = m_dialogs.chooseSaveFile(filters());
+    if (!chosen)
+        return SaveResult::Cancelled;
+    const QString target = withBmpExtension(*chosen);
+    if (!confirmOverwrite(target))
+        return SaveResult::Cancelled;
+    m_state.file_name = target.toStdString();
+    m_host.applyTitle();
+    if (!writeImage(target))
+        return SaveResult::Failed;
+    m_state.modified = false;
+    return SaveResult::Saved;
+}
+
+bool DocumentCommands::confirmClose()
+{
+    if (!m_state.modified)
+        return true;
+    if (!m_dialogs.askOkCancel(kInfoCaption, toQString(m_state.file_name) + kSaveQuestion))
+        return true;
+    return save() == SaveResult::Saved;
+}
+
+} // namespace tesmora

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "app/dialogs.h"
+#include "app/editor_state.h"
+#include "surface/surfaces.h"
+
+#include <QString>
+
+namespace tesmora {
+
+// What the file commands need from the window that owns the document.
+class DocumentHost {
+public:
+    virtual ~DocumentHost() = default;
+    // Rewrites the window caption and the file-name menu item from file_name.
+    virtual void applyTitle() = 0;
+    // Clears the name, blanks the image and takes the checkpoint.
+    virtual void documentReset() = 0;
+};
+
+enum class SaveResult { Saved, Cancelled, Failed };
+
+// The file name with its extension (the part from the last "." after the
+// last "/") replaced by ".bmp"; a name without one gets ".bmp" appended.
+QString withBmpExtension(const QString& path);
+
+// The error text for a failed command: a "." follows a message whose last
+// character sorts after it, as the application's error box has always done.
+QString errorText(const QString& message);
+
+// New, Open, Save and Save As, with the save prompt and the overwrite
+// question. Every question and error goes through the dialogs.
+class DocumentCommands {
+public:
+    DocumentCommands(EditorState& state, Surfaces& surfaces, Dialogs& dialogs, DocumentHost& host)
+        : m_state(state), m_s(surfaces), m_dialogs(dialogs), m_host(host)
+    {
+    }
+
+    void newDocument();
+    void open();
+    SaveResult save();
+    SaveResult saveAs();
+    // Asked before the window closes: true when it may close.
+    bool confirmClose();
+
+    static const QList<FileFilter>& filters();
+
+private:
+    // The question before New and Open. Returns false when the command must
+    // stop because the save it asked for failed.
+    bool savePrompt();
+    bool confirmOverwrite(const QString& target);
+    bool writeImage(const QString& path);
+    void showError(const QString& message);
+
+    EditorState& m_state;
+    Surfaces& m_s;
+    Dialogs& m_dialogs;
+    DocumentHost& m_host;
+};
+
+} // namespace tesmora

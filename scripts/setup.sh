@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what Tesmora needs on Debian 12, as root. Cheap when nothing is
+# missing: it only asks dpkg. Usage: scripts/setup.sh run|test
+set -euo pipefail
+
+need=(g++ cmake ninja-build qt6-base-dev qt6-qpa-plugins libgl-dev fonts-ipafont-gothic fonts-noto-cjk)
+if [[ "${1:-run}" == test ]]; then
+    need+=(libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev
+           xvfb xauth xdotool x11-utils imagemagick desktop-file-utils valgrind time python3)
+else
+    # The editor needs an X server to show on; a desktop has one already.
+    :
+fi
+
+missing=()
+for p in "${need[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    if [[ $(id -u) -ne 0 ]]; then
+        echo "Run as root (or install these with sudo apt-get install)." >&2
+        exit 1
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi

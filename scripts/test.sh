@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test: the format
+# check, the normal build with warnings as errors, the same tests under
+# AddressSanitizer + UndefinedBehaviorSanitizer, and a bounded fuzz run.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+"$root/scripts/setup.sh" test
+
+# Widget tests need no display; the end-to-end test starts its own Xvfb.
+export QT_QPA_PLATFORM=offscreen
+export CTEST_OUTPUT_ON_FAILURE=1
+jobs=$(nproc)
+
+echo "== format"
+mapfile -t sources < <(find app surface tools colours document info tests bench fuzz \
+    -name '*.cpp' -o -name '*.h' 2>/dev/null | sort)
+clang-format --dry-run --Werror "${sources[@]}"
+
+echo "== build (warnings are errors)"
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESMORA_WERROR=ON -DTESMORA_BENCH=ON >/dev/null
+cmake --build build-test -j "$jobs"
+ctest --test-dir build-test -j "$jobs" --timeout 600
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESMORA_WERROR=ON -DTESMORA_SANITIZE=ON >/dev/null
+cmake --build build-asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-asan -j "$jobs" --timeout 900 -LE e2e
+
+if [[ -x scripts/fuzz.sh ]]; then
+    echo "== fuzz (bounded)"
+    scripts/fuzz.sh "${TESMORA_FUZZ_SECONDS:-60}"
+fi

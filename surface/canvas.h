@@ -1,0 +1,123 @@
+#pragma once
+
+#include "surface/colour.h"
+
+#include <span>
+#include <vector>
+
+namespace tesmora {
+
+enum class PenMode { Copy, Xor };
+
+struct Pen {
+    Colour color = clBlack;
+    PenMode mode = PenMode::Copy;
+};
+
+struct Brush {
+    Colour color = clWhite;
+};
+
+struct Point {
+    int x = 0;
+    int y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+// A box of pixels given by its edges: left and top are inside, right and
+// bottom are one past the last pixel. A box whose right edge is not right of
+// its left edge (or bottom not below top) was dragged backwards: it covers the
+// pixels from right - 1 up to left (or bottom - 1 up to top), so a box made
+// from a press corner p and a pointer q as (p, q + 1) always covers p..q
+// inclusive, whichever way the pointer went.
+struct Rect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+// A pixel bitmap with a drawing canvas: pen, brush and current position.
+// Every operation clips to the surface; nothing outside it is ever touched.
+class Surface {
+public:
+    Surface(int width, int height, Colour fill = clWhite);
+
+    int width() const noexcept { return m_width; }
+    int height() const noexcept { return m_height; }
+    bool contains(int x, int y) const noexcept
+    {
+        return x >= 0 && y >= 0 && x < m_width && y < m_height;
+    }
+
+    // Row-major pixels, width() * height() of them.
+    std::span<const Colour> pixels() const noexcept { return m_pixels; }
+    std::span<Colour> pixels() noexcept { return m_pixels; }
+    Colour* row(int y) noexcept { return m_pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width); }
+    const Colour* row(int y) const noexcept { return m_pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width); }
+
+    Pen pen;
+    Brush brush;
+    Point penPos() const noexcept { return m_pos; }
+
+    void SetPixel(int x, int y, Colour c) noexcept;
+    // clInvalid outside the surface.
+    Colour GetPixel(int x, int y) const noexcept;
+
+    void MoveTo(int x, int y) noexcept;
+    // Pen line from the current position to (x, y), without the end pixel;
+    // (x, y) becomes the current position. Each pixel is visited once, so an
+    // XOR line drawn twice leaves no trace.
+    void LineTo(int x, int y) noexcept;
+    // Paints the box with the brush.
+    void FillRect(const Rect& r) noexcept;
+    // XORs a dotted outline of the box into the pixels whatever the pen is;
+    // drawing it twice restores them. A one-pixel box touches nothing.
+    void DrawFocusRect(const Rect& r) noexcept;
+    // Pen outline of the ellipse inscribed in the box, counter-clockwise from
+    // the ray toward (xs, ys) to the ray toward (xe, ye); the whole ellipse
+    // when the two points are equal.
+    void Arc(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) noexcept;
+    // Ellipse inscribed in the box: outline with the pen, inside with the
+    // brush. Its outline is exactly the pixels Arc draws for the same box.
+    void Ellipse(int left, int top, int right, int bottom) noexcept;
+    // Surface mode: paints with the brush every pixel of exactly colour c
+    // that is 4-connected to (x, y) through such pixels.
+    void ExtFloodFill(int x, int y, Colour c);
+
+private:
+    int m_width;
+    int m_height;
+    std::vector<Colour> m_pixels;
+    Point m_pos;
+};
+
+// Copies a w x h block unchanged, clipped to both surfaces.
+void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy) noexcept;
+
+// Scaled copy of src's box onto dst's box. Each axis on its own: enlarging
+// repeats source pixels, shrinking ANDs the dropped source pixels into the
+// kept ones (the classic black-on-white stretch mode).
+void StretchBlt(Surface& dst, const Rect& dstRect, const Surface& src, const Rect& srcRect);
+
+// The same scaling fed one source row at a time, in any order, so a large
+// picture can be fitted without ever being held whole in memory.
+class StretchFitter {
+public:
+    StretchFitter(int srcWidth, int srcHeight, int dstWidth, int dstHeight);
+    // row holds srcWidth pixels of source row y (0 = top).
+    void addRow(int y, std::span<const Colour> row);
+    // dstWidth * dstHeight pixels, row-major.
+    const std::vector<Colour>& result() const noexcept { return m_dst; }
+
+private:
+    int m_srcW, m_srcH, m_dstW, m_dstH;
+    std::vector<Colour> m_dst;
+    std::vector<Colour> m_scaledRow;
+    // Destination column i is the AND of source columns
+    // m_columnFirst[i] up to, not including, m_columnEnd[i].
+    std::vector<int> m_columnFirst;
+    std::vector<int> m_columnEnd;
+};
+
+} // namespace tesmora
