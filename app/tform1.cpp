@@ -196,12 +196,19 @@ void TForm1::buildControls(QWidget* client)
     for (HintLabel* label : {pos_x, pos_y}) {
         label->setFont(uiFont(15));
         label->setMouseTracking(true);
-        // A long coordinate such as X:-12 may run past the label's design width.
-        label->setMinimumWidth(20);
-        label->adjustSize();
-        label->resize(std::max(20, label->width()), 15);
-        label->raise();
     }
+}
+
+// The coordinate labels size themselves to their text, so "X:-12" is read
+// whole; they never shrink below their designed 20 x 15.
+void TForm1::setCoordinate(HintLabel* label, const QString& text)
+{
+    if (label->text() == text)
+        return;
+    label->setText(text);
+    const QSize hint = label->sizeHint();
+    label->resize(std::max(20, hint.width()), std::max(15, hint.height()));
+    label->repaint();
 }
 
 void TForm1::buildMenus()
@@ -334,14 +341,8 @@ void TForm1::Image2MouseMove(QMouseEvent* event)
     const QPoint p = viewPixel(event);
     const QString x = QStringLiteral("X:") + QString::number(viewToImage(p.x()));
     const QString y = QStringLiteral("Y:") + QString::number(viewToImage(p.y()));
-    if (pos_x->text() != x) {
-        pos_x->setText(x);
-        pos_x->repaint();
-    }
-    if (pos_y->text() != y) {
-        pos_y->setText(y);
-        pos_y->repaint();
-    }
+    setCoordinate(pos_x, x);
+    setCoordinate(pos_y, y);
     m_tools.move(currentTool(), p.x(), p.y());
 }
 

@@ -110,6 +110,7 @@ private:
     void applyTitle() override;
     void documentReset() override;
     void repaintNow();
+    void setCoordinate(HintLabel* label, const QString& text);
     void buildControls(QWidget* client);
     void buildMenus();
     void connectHandlers();

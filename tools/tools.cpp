@@ -39,13 +39,15 @@ PickEffect ToolHandlers::press(Tool tool, MouseButton button, int X, int Y)
 
 void ToolHandlers::penSegmentTo(std::int32_t px, std::int32_t py)
 {
-    // Each segment heads one pixel past the pointer and stops one short of
-    // that, so consecutive segments join into one unbroken trail.
+    // Each segment runs from the last pixel to the one under the pointer,
+    // both painted, so the trail passes through every pointer position
+    // without a gap whichever way and however fast the pointer goes.
     copyPen();
     m_s.Image1.MoveTo(m_state.last_x, m_state.last_y);
     m_state.last_x = px;
     m_state.last_y = py;
-    m_s.Image1.LineTo(px + 1, py + 1);
+    m_s.Image1.LineTo(px, py);
+    m_s.Image1.SetPixel(px, py, m_state.pen_color);
 }
 
 void ToolHandlers::move(Tool tool, int X, int Y)

@@ -30,17 +30,17 @@ public:
 
     bool askOkCancel(const QString& caption, const QString& text) override
     {
-        record({Kind::Question, caption, text});
+        record({Kind::Question, caption, text, clBlack, {}});
         return take(answers, "question");
     }
     void showMessage(const QString& caption, const QString& text) override
     {
-        record({Kind::Message, caption, text});
+        record({Kind::Message, caption, text, clBlack, {}});
     }
-    void showError(const QString& caption, const QString& text) override { record({Kind::Error, caption, text}); }
+    void showError(const QString& caption, const QString& text) override { record({Kind::Error, caption, text, clBlack, {}}); }
     std::optional<Colour> chooseColour(Colour initial) override
     {
-        record({Kind::Colour, {}, {}, initial});
+        record({Kind::Colour, {}, {}, initial, {}});
         return take(colours, "colour");
     }
     std::optional<QString> chooseOpenFile(const QList<FileFilter>& filters) override

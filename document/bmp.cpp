@@ -1,0 +1,919 @@
+#include "document/bmp.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace tesmora::bmp {
+
+namespace {
+
+constexpr std::size_t kFileHeaderSize = 14;
+
+// Every field read goes through these; callers check the range first, so an
+// offset past the end is a bug rather than a hostile file.
+std::uint16_t u16At(std::span<const std::uint8_t> d, std::size_t at)
+{
+    return static_cast<std::uint16_t>(d[at] | (d[at + 1] << 8));
+}
+
+std::uint32_t u32At(std::span<const std::uint8_t> d, std::size_t at)
+{
+    return std::uint32_t{d[at]} | (std::uint32_t{d[at + 1]} << 8) | (std::uint32_t{d[at + 2]} << 16)
+           | (std::uint32_t{d[at + 3]} << 24);
+}
+
+bool fits(std::span<const std::uint8_t> d, std::size_t at, std::size_t count)
+{
+    return at <= d.size() && count <= d.size() - at;
+}
+
+constexpr Colour fromBgr(std::uint8_t b, std::uint8_t g, std::uint8_t r) noexcept
+{
+    return rgb(r, g, b);
+}
+
+enum class Compression { None, Rle8, Rle4, Bitfields, Jpeg, Png, Huffman1D, Rle24 };
+
+struct Header {
+    int width = 0;
+    int height = 0;
+    bool topDown = false;
+    int bitsPerPixel = 0;
+    Compression compression = Compression::None;
+    std::array<std::uint32_t, 3> masks{}; // red, green, blue
+    std::array<Colour, 256> palette{};    // padded with black
+    std::size_t pixelOffset = 0;
+    std::size_t payloadSize = 0; // bytes from pixelOffset the decoders may read
+};
+
+// The header sizes OS/2 2.x writes: its 64-byte header cut after any field.
+bool isOs2InfoSize(std::uint32_t size)
+{
+    constexpr std::array<std::uint32_t, 15> sizes{16, 20, 24, 28, 32, 36, 40, 42, 44, 46, 48, 52, 56, 60, 64};
+    return std::find(sizes.begin(), sizes.end(), size) != sizes.end();
+}
+
+Result parseHeader(std::span<const std::uint8_t> d, Header& h)
+{
+    if (d.size() < 2 || d[0] != 'B' || d[1] != 'M')
+        return Result::NotBmp;
+    if (!fits(d, 0, kFileHeaderSize + 4))
+        return Result::BadHeader;
+    const std::uint32_t pixelOffset = u32At(d, 10);
+    const std::uint32_t infoSize = u32At(d, 14);
+
+    const bool core = infoSize == 12;
+    // 40, 52 and 56 bytes are Windows' BITMAPINFOHEADER with none, three or
+    // four masks; OS/2 writes those sizes too, with the same leading fields.
+    const bool windows = infoSize == 40 || infoSize == 52 || infoSize == 56 || infoSize == 108 || infoSize == 124;
+    const bool os2 = !windows && isOs2InfoSize(infoSize);
+    if (!core && !windows && !os2)
+        return Result::BadHeader;
+    if (!fits(d, kFileHeaderSize, infoSize))
+        return Result::BadHeader;
+
+    // OS/2 2.x headers may stop after any field; the missing ones are zero.
+    const auto field32 = [&](std::size_t at) -> std::uint32_t {
+        return at + 4 <= infoSize ? u32At(d, kFileHeaderSize + at) : 0u;
+    };
+
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    unsigned planes = 0;
+    unsigned bitsPerPixel = 0;
+    std::uint32_t compression = 0;
+    std::uint32_t imageSize = 0;
+    std::uint32_t coloursUsed = 0;
+    if (core) {
+        width = u16At(d, 18);
+        height = u16At(d, 20);
+        planes = u16At(d, 22);
+        bitsPerPixel = u16At(d, 24);
+    } else {
+        width = static_cast<std::int32_t>(u32At(d, 18));
+        height = static_cast<std::int32_t>(u32At(d, 22));
+        planes = u16At(d, 26);
+        bitsPerPixel = u16At(d, 28);
+        compression = field32(16);
+        imageSize = field32(20);
+        coloursUsed = field32(32);
+    }
+
+    if (width <= 0 || height == 0)
+        return Result::BadHeader;
+    h.topDown = height < 0;
+    if (height < 0)
+        height = -height; // exact in 64 bits, even for INT_MIN
+    if (width > kMaxSide || height > kMaxSide)
+        return Result::TooLarge;
+    h.width = static_cast<int>(width);
+    h.height = static_cast<int>(height);
+    if (planes != 1)
+        return Result::BadHeader;
+
+    // OS/2 numbers its compressions differently from Windows from 3 on. A
+    // 40-byte header does not say whose it is, so the bit depth decides:
+    // Windows' bit fields need 16 or 32 bits and its JPEG none.
+    if (os2 && compression > 4)
+        return Result::Unsupported;
+    switch (compression) {
+    case 0: h.compression = Compression::None; break;
+    case 1: h.compression = Compression::Rle8; break;
+    case 2: h.compression = Compression::Rle4; break;
+    case 3:
+        h.compression = (os2 || bitsPerPixel == 1) ? Compression::Huffman1D : Compression::Bitfields;
+        break;
+    case 4: h.compression = (os2 || bitsPerPixel == 24) ? Compression::Rle24 : Compression::Jpeg; break;
+    case 5: h.compression = Compression::Png; break;
+    case 6: h.compression = Compression::Bitfields; break; // BI_ALPHABITFIELDS; alpha is ignored
+    default: return Result::Unsupported;
+    }
+
+    bool depthFits = false;
+    switch (h.compression) {
+    case Compression::None:
+        depthFits = bitsPerPixel == 1 || bitsPerPixel == 2 || bitsPerPixel == 4 || bitsPerPixel == 8
+                    || bitsPerPixel == 16 || bitsPerPixel == 24 || bitsPerPixel == 32 || bitsPerPixel == 64;
+        break;
+    case Compression::Rle8: depthFits = bitsPerPixel == 8; break;
+    case Compression::Rle4: depthFits = bitsPerPixel == 4; break;
+    case Compression::Bitfields: depthFits = bitsPerPixel == 16 || bitsPerPixel == 32; break;
+    case Compression::Huffman1D: depthFits = bitsPerPixel == 1; break;
+    case Compression::Rle24: depthFits = bitsPerPixel == 24; break;
+    case Compression::Jpeg:
+    case Compression::Png: depthFits = true; break;
+    }
+    if (!depthFits)
+        return Result::BadHeader;
+    h.bitsPerPixel = static_cast<int>(bitsPerPixel);
+
+    // Bit fields follow a 40-byte header as three masks (four for
+    // BI_ALPHABITFIELDS); longer headers hold them inside.
+    std::size_t masksAfterHeader = 0;
+    if (h.compression == Compression::Bitfields) {
+        std::size_t at = kFileHeaderSize + 40;
+        if (infoSize == 40)
+            masksAfterHeader = compression == 6 ? 16 : 12;
+        if (!fits(d, at, 12))
+            return Result::BadHeader;
+        h.masks = {u32At(d, at), u32At(d, at + 4), u32At(d, at + 8)};
+    } else if (bitsPerPixel == 16) {
+        h.masks = {0x7C00u, 0x03E0u, 0x001Fu};
+    } else if (bitsPerPixel == 32) {
+        h.masks = {0xFF0000u, 0xFF00u, 0xFFu};
+    }
+
+    const std::size_t paletteOffset = kFileHeaderSize + infoSize + masksAfterHeader;
+    if (pixelOffset < paletteOffset || pixelOffset >= d.size())
+        return Result::BadHeader;
+    h.pixelOffset = pixelOffset;
+    h.payloadSize = d.size() - pixelOffset;
+    if ((h.compression == Compression::Jpeg || h.compression == Compression::Png) && imageSize != 0)
+        h.payloadSize = std::min<std::size_t>(h.payloadSize, imageSize);
+
+    // Only palette pictures need the palette. Its declared length is clipped
+    // to the bytes before the pixels, which is also how OS/2 1.x files, with
+    // no count of their own, say they hold fewer than 2^bits entries.
+    h.palette.fill(clBlack);
+    const bool paletted = h.bitsPerPixel <= 8 && h.compression != Compression::Jpeg
+                          && h.compression != Compression::Png;
+    if (paletted) {
+        const std::size_t entrySize = core ? 3 : 4;
+        const std::size_t full = std::size_t{1} << h.bitsPerPixel;
+        std::size_t count = coloursUsed == 0 ? full : std::min<std::size_t>(coloursUsed, full);
+        count = std::min(count, (pixelOffset - paletteOffset) / entrySize);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t at = paletteOffset + i * entrySize;
+            h.palette[i] = fromBgr(d[at], d[at + 1], d[at + 2]);
+        }
+    }
+    return Result::Ok;
+}
+
+// Hands rows to the sink in file order, so each decoder only says "next
+// row" and cannot emit one twice or forget one.
+class RowEmitter {
+public:
+    RowEmitter(RowSink& sink, int height, bool topDown) : m_sink(sink), m_height(height), m_topDown(topDown) {}
+
+    bool done() const noexcept { return m_next >= m_height; }
+
+    void emit(std::span<const Colour> pixels)
+    {
+        if (done())
+            return;
+        const int y = m_topDown ? m_next : m_height - 1 - m_next;
+        m_sink.row(y, pixels);
+        ++m_next;
+    }
+
+    void fillRemaining(std::vector<Colour>& scratch, Colour fill)
+    {
+        std::fill(scratch.begin(), scratch.end(), fill);
+        while (!done())
+            emit(scratch);
+    }
+
+private:
+    RowSink& m_sink;
+    int m_height;
+    bool m_topDown;
+    int m_next = 0;
+};
+
+// One colour channel of a bit-field pixel, scaled to 0..255 as
+// value * 255 / max, rounded, so every width of mask spans the full range.
+class Channel {
+public:
+    explicit Channel(std::uint32_t mask)
+        : m_mask(mask), m_shift(mask == 0 ? 0 : std::countr_zero(mask)), m_max(mask >> m_shift)
+    {
+        if (m_max != 0 && m_max != 255 && m_max < kTableLimit) {
+            m_table.resize(std::size_t{m_max} + 1);
+            for (std::uint32_t v = 0; v <= m_max; ++v)
+                m_table[v] = scale(v);
+        }
+    }
+
+    std::uint8_t operator()(std::uint32_t pixel) const noexcept
+    {
+        const std::uint32_t v = (pixel & m_mask) >> m_shift;
+        if (m_max == 255)
+            return static_cast<std::uint8_t>(v);
+        if (!m_table.empty())
+            return m_table[v];
+        return scale(v);
+    }
+
+private:
+    static constexpr std::uint32_t kTableLimit = 4096;
+
+    std::uint8_t scale(std::uint32_t v) const noexcept
+    {
+        if (m_max == 0)
+            return 0;
+        const std::uint64_t num = std::uint64_t{v} * 510u + m_max;
+        return static_cast<std::uint8_t>(num / (std::uint64_t{m_max} * 2u));
+    }
+
+    std::uint32_t m_mask;
+    int m_shift;
+    std::uint32_t m_max;
+    std::vector<std::uint8_t> m_table;
+};
+
+// 64-bit pixels hold linear-light channels as s2.13 fixed point; the
+// editor's colours are sRGB bytes.
+std::uint8_t linearToSrgb(std::int16_t v)
+{
+    static const std::array<std::uint8_t, 8193> table = [] {
+        std::array<std::uint8_t, 8193> t{};
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            const double linear = static_cast<double>(i) / 8192.0;
+            const double srgb = linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
+            t[i] = static_cast<std::uint8_t>(std::lround(std::clamp(srgb, 0.0, 1.0) * 255.0));
+        }
+        return t;
+    }();
+    if (v <= 0)
+        return 0;
+    return table[static_cast<std::size_t>(std::min<int>(v, 8192))];
+}
+
+class RowDecoder {
+public:
+    explicit RowDecoder(const Header& h)
+        : m_h(h), m_red(h.masks[0]), m_green(h.masks[1]), m_blue(h.masks[2]),
+          m_plainMasks(h.masks == std::array<std::uint32_t, 3>{0xFF0000u, 0xFF00u, 0xFFu})
+    {
+    }
+
+    // src holds one whole stored row.
+    void decode(const std::uint8_t* src, std::span<Colour> out) const
+    {
+        const std::size_t width = out.size();
+        switch (m_h.bitsPerPixel) {
+        case 1:
+        case 2:
+        case 4: {
+            const unsigned bits = static_cast<unsigned>(m_h.bitsPerPixel);
+            const unsigned perByte = 8 / bits;
+            const unsigned valueMask = (1u << bits) - 1;
+            for (std::size_t x = 0; x < width; ++x) {
+                const unsigned shift = 8 - bits * (static_cast<unsigned>(x % perByte) + 1);
+                out[x] = m_h.palette[(src[x / perByte] >> shift) & valueMask];
+            }
+            break;
+        }
+        case 8:
+            for (std::size_t x = 0; x < width; ++x)
+                out[x] = m_h.palette[src[x]];
+            break;
+        case 16:
+            for (std::size_t x = 0; x < width; ++x) {
+                const std::uint32_t v = std::uint32_t{src[2 * x]} | (std::uint32_t{src[2 * x + 1]} << 8);
+                out[x] = rgb(m_red(v), m_green(v), m_blue(v));
+            }
+            break;
+        case 24:
+            for (std::size_t x = 0; x < width; ++x)
+                out[x] = fromBgr(src[3 * x], src[3 * x + 1], src[3 * x + 2]);
+            break;
+        case 32:
+            if (m_plainMasks) {
+                for (std::size_t x = 0; x < width; ++x)
+                    out[x] = fromBgr(src[4 * x], src[4 * x + 1], src[4 * x + 2]);
+            } else {
+                for (std::size_t x = 0; x < width; ++x) {
+                    const std::uint32_t v = std::uint32_t{src[4 * x]} | (std::uint32_t{src[4 * x + 1]} << 8)
+                                            | (std::uint32_t{src[4 * x + 2]} << 16)
+                                            | (std::uint32_t{src[4 * x + 3]} << 24);
+                    out[x] = rgb(m_red(v), m_green(v), m_blue(v));
+                }
+            }
+            break;
+        case 64:
+            for (std::size_t x = 0; x < width; ++x) {
+                const auto channel = [&](std::size_t i) {
+                    const std::size_t at = 8 * x + 2 * i;
+                    return linearToSrgb(static_cast<std::int16_t>(src[at] | (src[at + 1] << 8)));
+                };
+                out[x] = fromBgr(channel(0), channel(1), channel(2));
+            }
+            break;
+        default: break;
+        }
+    }
+
+private:
+    const Header& m_h;
+    Channel m_red;
+    Channel m_green;
+    Channel m_blue;
+    bool m_plainMasks;
+};
+
+// What a missing pixel shows: the pixel value 0.
+Colour zeroColour(const Header& h)
+{
+    return h.bitsPerPixel <= 8 ? h.palette[0] : clBlack;
+}
+
+void decodeUncompressed(std::span<const std::uint8_t> d, const Header& h, RowSink& sink)
+{
+    const std::size_t width = static_cast<std::size_t>(h.width);
+    const std::size_t bits = static_cast<std::size_t>(h.bitsPerPixel);
+    const std::size_t rowBytes = (width * bits + 31) / 32 * 4;
+    const Colour fill = zeroColour(h);
+    const RowDecoder decoder(h);
+    std::vector<Colour> row(width);
+    std::vector<std::uint8_t> partial;
+    RowEmitter emitter(sink, h.height, h.topDown);
+
+    for (std::size_t r = 0; !emitter.done(); ++r) {
+        const std::size_t start = h.pixelOffset + r * rowBytes;
+        if (fits(d, start, rowBytes)) {
+            decoder.decode(d.data() + start, row);
+        } else if (start < d.size()) {
+            // A truncated row keeps its whole pixels; the rest read as 0.
+            const std::size_t pixels = std::min(width, (d.size() - start) * 8 / bits);
+            const std::size_t bytes = pixels * bits / 8;
+            partial.assign(rowBytes, 0);
+            std::memcpy(partial.data(), d.data() + start, bytes);
+            decoder.decode(partial.data(), row);
+            std::fill(row.begin() + static_cast<std::ptrdiff_t>(pixels), row.end(), fill);
+        } else {
+            break;
+        }
+        emitter.emit(row);
+    }
+    emitter.fillRemaining(row, fill);
+}
+
+// BI_RLE8, BI_RLE4 and OS/2's RLE24 share their escapes: 0 0 ends a line,
+// 0 1 ends the picture, 0 2 dx dy moves the pen, 0 n (n >= 3) starts n
+// literal pixels padded to an even byte count. The pen never goes back, each
+// step consumes input, so decoding ends after at most one pass over the data.
+void decodeRle(std::span<const std::uint8_t> d, const Header& h, RowSink& sink)
+{
+    const std::size_t end = h.pixelOffset + h.payloadSize;
+    const int width = h.width;
+    const Colour fill = zeroColour(h);
+    std::vector<Colour> row(static_cast<std::size_t>(width), fill);
+    RowEmitter emitter(sink, h.height, h.topDown);
+    int x = 0;
+    std::size_t pos = h.pixelOffset;
+
+    const auto put = [&](Colour c) {
+        if (x < width)
+            row[static_cast<std::size_t>(x++)] = c;
+    };
+    const auto nextRow = [&] {
+        emitter.emit(row);
+        std::fill(row.begin(), row.end(), fill);
+    };
+
+    while (!emitter.done() && end - pos >= 2) {
+        const std::uint8_t count = d[pos];
+        const std::uint8_t value = d[pos + 1];
+        pos += 2;
+        if (count > 0) {
+            if (h.compression == Compression::Rle24) {
+                if (end - pos < 2)
+                    break;
+                const Colour c = fromBgr(value, d[pos], d[pos + 1]);
+                pos += 2;
+                for (int i = 0; i < count && x < width; ++i)
+                    put(c);
+            } else if (h.compression == Compression::Rle4) {
+                const std::array<Colour, 2> pair{h.palette[value >> 4], h.palette[value & 0x0F]};
+                for (int i = 0; i < count && x < width; ++i)
+                    put(pair[static_cast<std::size_t>(i & 1)]);
+            } else {
+                for (int i = 0; i < count && x < width; ++i)
+                    put(h.palette[value]);
+            }
+            continue;
+        }
+        if (value == 0) {
+            nextRow();
+            x = 0;
+        } else if (value == 1) {
+            break;
+        } else if (value == 2) {
+            if (end - pos < 2)
+                break;
+            x = std::min(x + d[pos], width);
+            const int dy = d[pos + 1];
+            pos += 2;
+            for (int i = 0; i < dy && !emitter.done(); ++i)
+                nextRow();
+        } else {
+            const std::size_t n = value;
+            std::size_t bytes = 0;
+            if (h.compression == Compression::Rle24) {
+                bytes = 3 * n;
+                for (std::size_t i = 0; i < n && pos + 3 * i + 3 <= end; ++i)
+                    put(fromBgr(d[pos + 3 * i], d[pos + 3 * i + 1], d[pos + 3 * i + 2]));
+            } else if (h.compression == Compression::Rle4) {
+                bytes = (n + 1) / 2;
+                for (std::size_t i = 0; i < n && pos + i / 2 < end; ++i) {
+                    const std::uint8_t b = d[pos + i / 2];
+                    put(h.palette[(i & 1) == 0 ? b >> 4 : b & 0x0F]);
+                }
+            } else {
+                bytes = n;
+                for (std::size_t i = 0; i < n && pos + i < end; ++i)
+                    put(h.palette[d[pos + i]]);
+            }
+            bytes += bytes & 1;
+            pos += std::min(bytes, end - pos);
+        }
+    }
+    if (!emitter.done())
+        nextRow();
+    emitter.fillRemaining(row, fill);
+}
+
+// Modified Huffman (ITU-T T.4, one-dimensional), as OS/2 stores 1-bit
+// pictures: each line alternates white and black runs, starting with white,
+// and follows an end-of-line code. White is pixel value 0.
+struct FaxCode {
+    std::uint16_t run;
+    const char* bits;
+};
+
+constexpr FaxCode kWhiteCodes[] = {
+    {0, "00110101"},     {1, "000111"},       {2, "0111"},         {3, "1000"},         {4, "1011"},
+    {5, "1100"},         {6, "1110"},         {7, "1111"},         {8, "10011"},        {9, "10100"},
+    {10, "00111"},       {11, "01000"},       {12, "001000"},      {13, "000011"},      {14, "110100"},
+    {15, "110101"},      {16, "101010"},      {17, "101011"},      {18, "0100111"},     {19, "0001100"},
+    {20, "0001000"},     {21, "0010111"},     {22, "0000011"},     {23, "0000100"},     {24, "0101000"},
+    {25, "0101011"},     {26, "0010011"},     {27, "0100100"},     {28, "0011000"},     {29, "00000010"},
+    {30, "00000011"},    {31, "00011010"},    {32, "00011011"},    {33, "00010010"},    {34, "00010011"},
+    {35, "00010100"},    {36, "00010101"},    {37, "00010110"},    {38, "00010111"},    {39, "00101000"},
+    {40, "00101001"},    {41, "00101010"},    {42, "00101011"},    {43, "00101100"},    {44, "00101101"},
+    {45, "00000100"},    {46, "00000101"},    {47, "00001010"},    {48, "00001011"},    {49, "01010010"},
+    {50, "01010011"},    {51, "01010100"},    {52, "01010101"},    {53, "00100100"},    {54, "00100101"},
+    {55, "01011000"},    {56, "01011001"},    {57, "01011010"},    {58, "01011011"},    {59, "01001010"},
+    {60, "01001011"},    {61, "00110010"},    {62, "00110011"},    {63, "00110100"},    {64, "11011"},
+    {128, "10010"},      {192, "010111"},     {256, "0110111"},    {320, "00110110"},   {384, "00110111"},
+    {448, "01100100"},   {512, "01100101"},   {576, "01101000"},   {640, "01100111"},   {704, "011001100"},
+    {768, "011001101"},  {832, "011010010"},  {896, "011010011"},  {960, "011010100"},  {1024, "011010101"},
+    {1088, "011010110"}, {1152, "011010111"}, {1216, "011011000"}, {1280, "011011001"}, {1344, "011011010"},
+    {1408, "011011011"}, {1472, "010011000"}, {1536, "010011001"}, {1600, "010011010"}, {1664, "011000"},
+    {1728, "010011011"},
+};
+
+constexpr FaxCode kBlackCodes[] = {
+    {0, "0000110111"},      {1, "010"},             {2, "11"},              {3, "10"},
+    {4, "011"},             {5, "0011"},            {6, "0010"},            {7, "00011"},
+    {8, "000101"},          {9, "000100"},          {10, "0000100"},        {11, "0000101"},
+    {12, "0000111"},        {13, "00000100"},       {14, "00000111"},       {15, "000011000"},
+    {16, "0000010111"},     {17, "0000011000"},     {18, "0000001000"},     {19, "00001100111"},
+    {20, "00001101000"},    {21, "00001101100"},    {22, "00000110111"},    {23, "00000101000"},
+    {24, "00000010111"},    {25, "00000011000"},    {26, "000011001010"},   {27, "000011001011"},
+    {28, "000011001100"},   {29, "000011001101"},   {30, "000001101000"},   {31, "000001101001"},
+    {32, "000001101010"},   {33, "000001101011"},   {34, "000011010010"},   {35, "000011010011"},
+    {36, "000011010100"},   {37, "000011010101"},   {38, "000011010110"},   {39, "000011010111"},
+    {40, "000001101100"},   {41, "000001101101"},   {42, "000011011010"},   {43, "000011011011"},
+    {44, "000001010100"},   {45, "000001010101"},   {46, "000001010110"},   {47, "000001010111"},
+    {48, "000001100100"},   {49, "000001100101"},   {50, "000001010010"},   {51, "000001010011"},
+    {52, "000000100100"},   {53, "000000110111"},   {54, "000000111000"},   {55, "000000100111"},
+    {56, "000000101000"},   {57, "000001011000"},   {58, "000001011001"},   {59, "000000101011"},
+    {60, "000000101100"},   {61, "000001011010"},   {62, "000001100110"},   {63, "000001100111"},
+    {64, "0000001111"},     {128, "000011001000"},  {192, "000011001001"},  {256, "000001011011"},
+    {320, "000000110011"},  {384, "000000110100"},  {448, "000000110101"},  {512, "0000001101100"},
+    {576, "0000001101101"}, {640, "0000001001010"}, {704, "0000001001011"}, {768, "0000001001100"},
+    {832, "0000001001101"}, {896, "0000001110010"}, {960, "0000001110011"}, {1024, "0000001110100"},
+    {1088, "0000001110101"}, {1152, "0000001110110"}, {1216, "0000001110111"}, {1280, "0000001010010"},
+    {1344, "0000001010011"}, {1408, "0000001010100"}, {1472, "0000001010101"}, {1536, "0000001011010"},
+    {1600, "0000001011011"}, {1664, "0000001100100"}, {1728, "0000001100101"},
+};
+
+// Make-up codes both colours share, for runs of 1792 and more.
+constexpr FaxCode kCommonCodes[] = {
+    {1792, "00000001000"},  {1856, "00000001100"},  {1920, "00000001101"},  {1984, "000000010010"},
+    {2048, "000000010011"}, {2112, "000000010100"}, {2176, "000000010101"}, {2240, "000000010110"},
+    {2304, "000000010111"}, {2368, "000000011100"}, {2432, "000000011101"}, {2496, "000000011110"},
+    {2560, "000000011111"},
+};
+
+constexpr int kFaxPeekBits = 13;
+
+// Indexed by the next 13 bits: the run and the code's length, or length 0
+// for bits that start no code.
+struct FaxEntry {
+    std::uint16_t run = 0;
+    std::uint8_t length = 0;
+};
+using FaxTable = std::array<FaxEntry, std::size_t{1} << kFaxPeekBits>;
+
+FaxTable buildFaxTable(std::span<const FaxCode> codes)
+{
+    FaxTable table{};
+    const auto add = [&](const FaxCode& code) {
+        const std::size_t length = std::strlen(code.bits);
+        std::size_t value = 0;
+        for (std::size_t i = 0; i < length; ++i)
+            value = (value << 1) | (code.bits[i] == '1' ? 1u : 0u);
+        const std::size_t first = value << (kFaxPeekBits - length);
+        const std::size_t last = (value + 1) << (kFaxPeekBits - length);
+        for (std::size_t i = first; i < last; ++i)
+            table[i] = FaxEntry{code.run, static_cast<std::uint8_t>(length)};
+    };
+    for (const FaxCode& code : codes)
+        add(code);
+    for (const FaxCode& code : kCommonCodes)
+        add(code);
+    return table;
+}
+
+class BitReader {
+public:
+    BitReader(std::span<const std::uint8_t> data) : m_data(data) {}
+
+    bool atEnd() const noexcept { return m_pos >= m_data.size() * 8; }
+
+    // The next n bits, most significant first; zeros past the end.
+    unsigned peek(int n) const noexcept
+    {
+        unsigned v = 0;
+        for (int i = 0; i < n; ++i) {
+            const std::size_t bit = m_pos + static_cast<std::size_t>(i);
+            const unsigned b = bit < m_data.size() * 8 ? (m_data[bit / 8] >> (7 - bit % 8)) & 1u : 0u;
+            v = (v << 1) | b;
+        }
+        return v;
+    }
+
+    void skip(std::size_t n) noexcept { m_pos = std::min(m_pos + n, m_data.size() * 8); }
+
+    // An end-of-line code is eleven zeros and a one; the zeros may be
+    // preceded by fill zeros. No run code starts with more than seven zeros.
+    bool atEndOfLine() const noexcept { return !atEnd() && peek(8) == 0; }
+
+    // Consumes the fill, the zeros and the one; false at the end of data.
+    bool skipEndOfLine() noexcept
+    {
+        while (!atEnd() && peek(1) == 0)
+            skip(1);
+        if (atEnd())
+            return false;
+        skip(1);
+        return true;
+    }
+
+private:
+    std::span<const std::uint8_t> m_data;
+    std::size_t m_pos = 0;
+};
+
+void decodeHuffman(std::span<const std::uint8_t> d, const Header& h, RowSink& sink)
+{
+    static const FaxTable white = buildFaxTable(kWhiteCodes);
+    static const FaxTable black = buildFaxTable(kBlackCodes);
+
+    const int width = h.width;
+    const Colour fill = h.palette[0];
+    std::vector<Colour> row(static_cast<std::size_t>(width), fill);
+    RowEmitter emitter(sink, h.height, h.topDown);
+    BitReader bits(d.subspan(h.pixelOffset, h.payloadSize));
+    bool broken = false;
+
+    while (!emitter.done() && !broken) {
+        while (bits.atEndOfLine())
+            bits.skipEndOfLine();
+        if (bits.atEnd())
+            break;
+        std::fill(row.begin(), row.end(), fill);
+        int x = 0;
+        unsigned colour = 0;
+        // A line ends after a terminating code (run < 64) that reaches the
+        // width, or early at an end-of-line code or the end of the data.
+        while (!bits.atEndOfLine() && !bits.atEnd()) {
+            const FaxEntry entry = (colour == 0 ? white : black)[bits.peek(kFaxPeekBits)];
+            if (entry.length == 0) {
+                broken = true;
+                break;
+            }
+            bits.skip(entry.length);
+            const int run = std::min<int>(entry.run, width - x);
+            std::fill_n(row.begin() + x, run, h.palette[colour]);
+            x += run;
+            if (entry.run < 64) {
+                colour ^= 1u;
+                if (x >= width)
+                    break;
+            }
+        }
+        emitter.emit(row);
+    }
+    emitter.fillRemaining(row, fill);
+}
+
+// Reads the size a PNG or JPEG payload declares, without decoding it.
+bool embeddedSize(std::span<const std::uint8_t> p, Compression compression, std::int64_t& width,
+                  std::int64_t& height)
+{
+    const auto be16 = [&](std::size_t at) { return static_cast<unsigned>((p[at] << 8) | p[at + 1]); };
+    const auto be32 = [&](std::size_t at) {
+        return (std::uint32_t{p[at]} << 24) | (std::uint32_t{p[at + 1]} << 16) | (std::uint32_t{p[at + 2]} << 8)
+               | std::uint32_t{p[at + 3]};
+    };
+    if (compression == Compression::Png) {
+        constexpr std::array<std::uint8_t, 8> signature{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+        if (p.size() < 24 || !std::equal(signature.begin(), signature.end(), p.begin())
+            || std::memcmp(p.data() + 12, "IHDR", 4) != 0)
+            return false;
+        width = be32(16);
+        height = be32(20);
+        return true;
+    }
+    // JPEG: walk the marker segments from SOI to the first start-of-frame.
+    if (p.size() < 4 || p[0] != 0xFF || p[1] != 0xD8)
+        return false;
+    std::size_t pos = 2;
+    while (true) {
+        if (pos >= p.size() || p[pos] != 0xFF)
+            return false;
+        while (pos < p.size() && p[pos] == 0xFF)
+            ++pos;
+        if (pos >= p.size())
+            return false;
+        const std::uint8_t marker = p[pos++];
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue; // no length follows
+        if (marker == 0xD8 || marker == 0xD9 || marker == 0xDA || !fits(p, pos, 2))
+            return false;
+        const std::size_t length = be16(pos);
+        if (length < 2 || !fits(p, pos, length))
+            return false;
+        const bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8
+                                  && marker != 0xCC;
+        if (startOfFrame) {
+            if (length < 7)
+                return false;
+            height = be16(pos + 3);
+            width = be16(pos + 5);
+            return true;
+        }
+        pos += length;
+    }
+}
+
+// Stands between an embedded decoder and our sink: it checks the size the
+// decoder announces, keeps every row to the announced width and to once,
+// and supplies any row the decoder left out.
+class GuardSink final : public RowSink {
+public:
+    explicit GuardSink(RowSink& inner) : m_inner(inner) {}
+
+    bool begin(int width, int height) override
+    {
+        if (m_begun || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide
+            || std::int64_t{width} * height > kMaxEmbeddedPixels)
+            return false;
+        m_begun = true;
+        m_width = width;
+        m_seen.assign(static_cast<std::size_t>(height), false);
+        m_accepted = m_inner.begin(width, height);
+        return m_accepted;
+    }
+
+    void row(int y, std::span<const Colour> pixels) override
+    {
+        if (!m_accepted || y < 0 || static_cast<std::size_t>(y) >= m_seen.size()
+            || pixels.size() != static_cast<std::size_t>(m_width) || m_seen[static_cast<std::size_t>(y)])
+            return;
+        m_seen[static_cast<std::size_t>(y)] = true;
+        m_inner.row(y, pixels);
+    }
+
+    bool accepted() const noexcept { return m_accepted; }
+    bool begun() const noexcept { return m_begun; }
+
+    void finish()
+    {
+        std::vector<Colour> blank(static_cast<std::size_t>(m_width), clBlack);
+        for (std::size_t y = 0; y < m_seen.size(); ++y) {
+            if (!m_seen[y])
+                m_inner.row(static_cast<int>(y), blank);
+        }
+    }
+
+private:
+    RowSink& m_inner;
+    bool m_begun = false;
+    bool m_accepted = false;
+    int m_width = 0;
+    std::vector<bool> m_seen;
+};
+
+Result decodeEmbedded(std::span<const std::uint8_t> d, const Header& h, RowSink& sink,
+                      const EmbeddedDecoder& embedded)
+{
+    const std::span<const std::uint8_t> payload = d.subspan(h.pixelOffset, h.payloadSize);
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    if (!embeddedSize(payload, h.compression, width, height) || width <= 0 || height <= 0)
+        return Result::BadPayload;
+    if (width > kMaxSide || height > kMaxSide || width * height > kMaxEmbeddedPixels)
+        return Result::TooLarge;
+    if (!embedded)
+        return Result::Unsupported;
+    GuardSink guard(sink);
+    const bool decoded = embedded(payload, guard);
+    if (guard.begun() && !guard.accepted())
+        return Result::Declined;
+    if (!decoded || !guard.begun())
+        return Result::BadPayload;
+    guard.finish();
+    return Result::Ok;
+}
+
+class ImageSink final : public RowSink {
+public:
+    ImageSink(Image& image, std::int64_t maxPixels) : m_image(image), m_maxPixels(maxPixels) {}
+
+    bool begin(int width, int height) override
+    {
+        if (std::int64_t{width} * height > m_maxPixels)
+            return false;
+        m_image.width = width;
+        m_image.height = height;
+        m_image.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), clBlack);
+        return true;
+    }
+
+    void row(int y, std::span<const Colour> pixels) override
+    {
+        std::copy(pixels.begin(), pixels.end(),
+                  m_image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * m_image.width);
+    }
+
+private:
+    Image& m_image;
+    std::int64_t m_maxPixels;
+};
+
+class FitSink final : public RowSink {
+public:
+    FitSink(int width, int height) : m_width(width), m_height(height) {}
+
+    bool begin(int width, int height) override
+    {
+        m_fitter.emplace(width, height, m_width, m_height);
+        return true;
+    }
+
+    void row(int y, std::span<const Colour> pixels) override { m_fitter->addRow(y, pixels); }
+
+    const std::vector<Colour>& result() const { return m_fitter->result(); }
+
+private:
+    int m_width;
+    int m_height;
+    std::optional<StretchFitter> m_fitter;
+};
+
+void putU16(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v)
+{
+    out[at] = static_cast<std::uint8_t>(v);
+    out[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void putU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v)
+{
+    putU16(out, at, v & 0xFFFFu);
+    putU16(out, at + 2, v >> 16);
+}
+
+} // namespace
+
+Result decodeDetailed(std::span<const std::uint8_t> data, RowSink& sink, const EmbeddedDecoder& embedded)
+{
+    Header h;
+    if (const Result parsed = parseHeader(data, h); parsed != Result::Ok)
+        return parsed;
+    if (h.compression == Compression::Jpeg || h.compression == Compression::Png)
+        return decodeEmbedded(data, h, sink, embedded);
+    if (!sink.begin(h.width, h.height))
+        return Result::Declined;
+    switch (h.compression) {
+    case Compression::Rle8:
+    case Compression::Rle4:
+    case Compression::Rle24: decodeRle(data, h, sink); break;
+    case Compression::Huffman1D: decodeHuffman(data, h, sink); break;
+    default: decodeUncompressed(data, h, sink); break;
+    }
+    return Result::Ok;
+}
+
+bool decode(std::span<const std::uint8_t> data, RowSink& sink, const EmbeddedDecoder& embedded)
+{
+    return decodeDetailed(data, sink, embedded) == Result::Ok;
+}
+
+std::optional<Image> decodeImage(std::span<const std::uint8_t> data, const EmbeddedDecoder& embedded,
+                                 std::int64_t maxPixels)
+{
+    Image image;
+    ImageSink sink(image, maxPixels);
+    if (!decode(data, sink, embedded))
+        return std::nullopt;
+    return image;
+}
+
+std::optional<std::vector<Colour>> decodeFitted(std::span<const std::uint8_t> data, int width, int height,
+                                                const EmbeddedDecoder& embedded)
+{
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
+        return std::nullopt;
+    FitSink sink(width, height);
+    if (!decode(data, sink, embedded))
+        return std::nullopt;
+    return sink.result();
+}
+
+std::vector<std::uint8_t> encode(const Surface& surface)
+{
+    const std::size_t width = static_cast<std::size_t>(std::max(surface.width(), 0));
+    const std::size_t height = static_cast<std::size_t>(std::max(surface.height(), 0));
+    const std::size_t rowBytes = (width * 3 + 3) / 4 * 4;
+    const std::size_t imageSize = rowBytes * height;
+    constexpr std::size_t headers = kFileHeaderSize + 40;
+    constexpr std::uint32_t pixelsPerMetre = 2835; // 72 dots per inch
+
+    std::vector<std::uint8_t> out(headers + imageSize, 0);
+    out[0] = 'B';
+    out[1] = 'M';
+    putU32(out, 2, static_cast<std::uint32_t>(out.size()));
+    putU32(out, 10, headers);
+    putU32(out, 14, 40);
+    putU32(out, 18, static_cast<std::uint32_t>(width));
+    putU32(out, 22, static_cast<std::uint32_t>(height)); // positive: bottom row first
+    putU16(out, 26, 1);
+    putU16(out, 28, 24);
+    putU32(out, 30, 0);
+    putU32(out, 34, static_cast<std::uint32_t>(imageSize));
+    putU32(out, 38, pixelsPerMetre);
+    putU32(out, 42, pixelsPerMetre);
+
+    for (std::size_t y = 0; y < height; ++y) {
+        const Colour* src = surface.row(static_cast<int>(y));
+        std::uint8_t* dst = out.data() + headers + (height - 1 - y) * rowBytes;
+        for (std::size_t x = 0; x < width; ++x) {
+            dst[3 * x] = blueOf(src[x]);
+            dst[3 * x + 1] = greenOf(src[x]);
+            dst[3 * x + 2] = redOf(src[x]);
+        }
+    }
+    return out;
+}
+
+} // namespace tesmora::bmp

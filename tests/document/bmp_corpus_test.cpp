@@ -1,0 +1,196 @@
+// Runs the reader over every file of the public BMP corpus: good files must
+// decode exactly as their reference renderings, questionable ones too unless
+// listed as refused, and bad ones must be refused or decode the same way
+// every time.
+
+#include "bmp_test_support.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+
+namespace tesmora::bmp::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::set<std::string> kQuestionableWeReject{};
+
+fs::path corpusDir()
+{
+    return fs::path(TESMORA_TESTDATA_DIR) / "bmpsuite";
+}
+
+struct CorpusFile {
+    std::string path;                    // relative to the corpus, e.g. "q/pal2.bmp"
+    std::vector<std::string> references; // acceptable renderings; none for "-"
+};
+
+std::vector<std::uint8_t> readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<CorpusFile> readManifest()
+{
+    std::vector<CorpusFile> files;
+    std::ifstream in(corpusDir() / "MANIFEST.tsv");
+    std::string line;
+    std::getline(in, line); // column names
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        CorpusFile file;
+        if (!(fields >> file.path))
+            continue;
+        for (std::string reference; fields >> reference;) {
+            if (reference != "-")
+                file.references.push_back(reference);
+        }
+        files.push_back(file);
+    }
+    return files;
+}
+
+// Without the corpus a single empty entry stands in, and it skips.
+std::vector<CorpusFile> corpusOrPlaceholder()
+{
+    std::vector<CorpusFile> files = readManifest();
+    if (files.empty())
+        files.push_back({});
+    return files;
+}
+
+std::string testName(const ::testing::TestParamInfo<CorpusFile>& info)
+{
+    if (info.param.path.empty())
+        return "CorpusMissing";
+    std::string name = info.param.path.substr(0, info.param.path.rfind('.'));
+    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    return name;
+}
+
+// Differences between a decode and one reference rendering, compared by RGB:
+// our colours have no alpha, and the references keep the colour channels of
+// transparent pixels, so alpha is left out of the comparison. A JPEG
+// reference is lossy, so when the corpus leaves it out the PNG of the same
+// picture stands in, within a tolerance.
+std::string differences(const Image& decoded, const std::string& referenceName)
+{
+    fs::path path = corpusDir() / "reference" / referenceName;
+    int tolerance = 0;
+    if (path.extension() == ".jpg" && !fs::exists(path)) {
+        path.replace_extension(".png");
+        tolerance = 24;
+    }
+    QImage reference(QString::fromStdString(path.string()));
+    if (reference.isNull())
+        return referenceName + ": cannot load " + path.string();
+    reference = reference.convertToFormat(QImage::Format_ARGB32);
+    if (reference.width() != decoded.width || reference.height() != decoded.height) {
+        return referenceName + ": size " + std::to_string(reference.width()) + "x"
+               + std::to_string(reference.height()) + ", decoded " + std::to_string(decoded.width) + "x"
+               + std::to_string(decoded.height);
+    }
+    int mismatches = 0;
+    std::string first;
+    for (int y = 0; y < decoded.height; ++y) {
+        for (int x = 0; x < decoded.width; ++x) {
+            const QRgb want = reference.pixel(x, y);
+            const Colour got = decoded.pixels[static_cast<std::size_t>(y * decoded.width + x)];
+            const int error = std::max({std::abs(qRed(want) - redOf(got)), std::abs(qGreen(want) - greenOf(got)),
+                                        std::abs(qBlue(want) - blueOf(got))});
+            if (error <= tolerance)
+                continue;
+            if (mismatches++ == 0) {
+                std::ostringstream s;
+                s << " first at (" << x << ", " << y << "): want " << qRed(want) << "," << qGreen(want) << ","
+                  << qBlue(want) << " got " << int{redOf(got)} << "," << int{greenOf(got)} << ","
+                  << int{blueOf(got)};
+                first = s.str();
+            }
+        }
+    }
+    if (mismatches == 0)
+        return {};
+    return referenceName + ": " + std::to_string(mismatches) + " pixels differ;" + first;
+}
+
+class BmpCorpus : public ::testing::TestWithParam<CorpusFile> {};
+
+TEST_P(BmpCorpus, DecodesAsAReferenceOrIsRefused)
+{
+    const CorpusFile& file = GetParam();
+    if (file.path.empty())
+        GTEST_SKIP() << "BMP corpus not found at " << corpusDir() << " (set TESMORA_TESTDATA_DIR)";
+    const std::vector<std::uint8_t> bytes = readFile(corpusDir() / file.path);
+    ASSERT_FALSE(bytes.empty()) << file.path;
+    const char group = file.path.front();
+    const std::string name = fs::path(file.path).filename().string();
+
+    CheckingSink sink;
+    const Result result = decodeDetailed(bytes, sink, qtEmbeddedDecoder);
+    if (group == 'g' || (group == 'q' && !kQuestionableWeReject.contains(name))) {
+        ASSERT_EQ(result, Result::Ok);
+    }
+    if (group == 'q' && kQuestionableWeReject.contains(name)) {
+        EXPECT_NE(result, Result::Ok) << "opens now: take it off the refused list";
+    }
+    if (result != Result::Ok) {
+        EXPECT_FALSE(decodeFitted(bytes, 32, 32, qtEmbeddedDecoder).has_value());
+        return;
+    }
+
+    for (const std::string& fault : sink.faultsAfterSuccess())
+        ADD_FAILURE() << fault;
+    const Image& decoded = sink.image();
+
+    if (!file.references.empty()) {
+        std::string report;
+        bool matched = false;
+        for (const std::string& reference : file.references) {
+            const std::string diff = differences(decoded, reference);
+            matched = matched || diff.empty();
+            report += "\n  " + (diff.empty() ? reference + ": identical" : diff);
+        }
+        EXPECT_TRUE(matched) << "matches none of its references:" << report;
+    }
+
+    // Deterministic, and the same picture through every entry point.
+    const std::optional<Image> again = decodeImage(bytes, qtEmbeddedDecoder);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_TRUE(again->pixels == decoded.pixels) << "a second decode differs";
+
+    const std::optional<std::vector<Colour>> fitted = decodeFitted(bytes, 32, 32, qtEmbeddedDecoder);
+    ASSERT_TRUE(fitted.has_value());
+    StretchFitter whole(decoded.width, decoded.height, 32, 32);
+    for (int y = 0; y < decoded.height; ++y)
+        whole.addRow(y, std::span(decoded.pixels).subspan(static_cast<std::size_t>(y * decoded.width),
+                                                          static_cast<std::size_t>(decoded.width)));
+    EXPECT_TRUE(*fitted == whole.result()) << "fitting while streaming differs from fitting the whole picture";
+}
+
+INSTANTIATE_TEST_SUITE_P(Bmpsuite, BmpCorpus, ::testing::ValuesIn(corpusOrPlaceholder()), testName);
+
+TEST(BmpCorpusManifest, ListsEveryFileOfTheCorpus)
+{
+    if (!fs::exists(corpusDir() / "MANIFEST.tsv"))
+        GTEST_SKIP() << "BMP corpus not found at " << corpusDir() << " (set TESMORA_TESTDATA_DIR)";
+    std::set<std::string> listed;
+    for (const CorpusFile& file : readManifest()) {
+        listed.insert(file.path);
+        EXPECT_TRUE(fs::exists(corpusDir() / file.path)) << file.path << " is listed but missing";
+    }
+    for (const char* group : {"g", "q", "b"}) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(corpusDir() / group)) {
+            const std::string path = std::string(group) + "/" + entry.path().filename().string();
+            EXPECT_TRUE(listed.contains(path)) << path << " is not in MANIFEST.tsv, so no test reads it";
+        }
+    }
+}
+
+} // namespace
+} // namespace tesmora::bmp::testing

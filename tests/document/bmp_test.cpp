@@ -1,0 +1,1 @@
+#include "bmp_test_support.h"
