@@ -196,18 +196,24 @@ void TForm1::buildControls(QWidget* client)
     for (HintLabel* label : {pos_x, pos_y}) {
         label->setFont(uiFont(15));
         label->setMouseTracking(true);
+        fitToText(label);
     }
 }
 
 // The coordinate labels size themselves to their text, so "X:-12" is read
 // whole; they never shrink below their designed 20 x 15.
+void TForm1::fitToText(HintLabel* label)
+{
+    const QSize hint = label->sizeHint();
+    label->resize(std::max(20, hint.width()), std::max(15, hint.height()));
+}
+
 void TForm1::setCoordinate(HintLabel* label, const QString& text)
 {
     if (label->text() == text)
         return;
     label->setText(text);
-    const QSize hint = label->sizeHint();
-    label->resize(std::max(20, hint.width()), std::max(15, hint.height()));
+    fitToText(label);
     label->repaint();
 }
 

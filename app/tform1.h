@@ -111,6 +111,7 @@ private:
     void documentReset() override;
     void repaintNow();
     void setCoordinate(HintLabel* label, const QString& text);
+    static void fitToText(HintLabel* label);
     void buildControls(QWidget* client);
     void buildMenus();
     void connectHandlers();

@@ -48,7 +48,57 @@ struct Header {
     std::array<Colour, 256> palette{};    // padded with black
     std::size_t pixelOffset = 0;
     std::size_t payloadSize = 0; // bytes from pixelOffset the decoders may read
+    // Which primary (0 red, 1 green, 2 blue) each stored channel carries.
+    std::array<int, 3> primaryOf{0, 1, 2};
 };
+
+// An embedded ICC profile can give the stored channels other primaries than
+// their names say. We do not colour-manage, but we do honour the channel
+// assignment: each stored channel is taken as the sRGB primary nearest to the
+// profile's colourant for it. Tone curves and gamut differences are left
+// alone; they shift shades, a swapped channel changes the picture.
+std::array<int, 3> primariesFromProfile(std::span<const std::uint8_t> p)
+{
+    constexpr std::array<int, 3> identity{0, 1, 2};
+    const auto be32 = [&](std::size_t at) {
+        return (std::uint32_t{p[at]} << 24) | (std::uint32_t{p[at + 1]} << 16) | (std::uint32_t{p[at + 2]} << 8)
+               | std::uint32_t{p[at + 3]};
+    };
+    if (p.size() < 132)
+        return identity;
+    const std::size_t tags = std::min<std::size_t>(be32(128), (p.size() - 132) / 12);
+    constexpr std::array<const char*, 3> names{"rXYZ", "gXYZ", "bXYZ"};
+    // sRGB's primaries adapted to D50, the profile connection space, as xy.
+    constexpr std::array<std::array<double, 2>, 3> srgb{{{0.6484, 0.3309}, {0.3212, 0.5978}, {0.1559, 0.0660}}};
+    std::array<int, 3> primaryOf{-1, -1, -1};
+    for (std::size_t t = 0; t < tags; ++t) {
+        const std::size_t entry = 132 + 12 * t;
+        const std::size_t at = be32(entry + 4);
+        for (std::size_t c = 0; c < 3; ++c) {
+            if (std::memcmp(p.data() + entry, names[c], 4) != 0 || !fits(p, at, 20)
+                || std::memcmp(p.data() + at, "XYZ ", 4) != 0)
+                continue;
+            std::array<double, 3> xyz{};
+            for (std::size_t i = 0; i < 3; ++i)
+                xyz[i] = static_cast<std::int32_t>(be32(at + 8 + 4 * i)) / 65536.0;
+            const double sum = xyz[0] + xyz[1] + xyz[2];
+            if (!(sum > 0.0))
+                return identity;
+            double best = 0.0;
+            for (std::size_t k = 0; k < 3; ++k) {
+                const double dx = xyz[0] / sum - srgb[k][0];
+                const double dy = xyz[1] / sum - srgb[k][1];
+                if (primaryOf[c] < 0 || dx * dx + dy * dy < best) {
+                    best = dx * dx + dy * dy;
+                    primaryOf[c] = static_cast<int>(k);
+                }
+            }
+        }
+    }
+    std::array<int, 3> sorted = primaryOf;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted == identity ? primaryOf : identity;
+}
 
 // The header sizes OS/2 2.x writes: its 64-byte header cut after any field.
 bool isOs2InfoSize(std::uint32_t size)
@@ -175,6 +225,14 @@ Result parseHeader(std::span<const std::uint8_t> d, Header& h)
     if ((h.compression == Compression::Jpeg || h.compression == Compression::Png) && imageSize != 0)
         h.payloadSize = std::min<std::size_t>(h.payloadSize, imageSize);
 
+    constexpr std::uint32_t kProfileEmbedded = 0x4D424544; // "MBED"
+    if (infoSize == 124 && u32At(d, kFileHeaderSize + 56) == kProfileEmbedded) {
+        const std::size_t at = std::size_t{u32At(d, kFileHeaderSize + 112)} + kFileHeaderSize;
+        const std::size_t size = u32At(d, kFileHeaderSize + 116);
+        if (fits(d, at, size))
+            h.primaryOf = primariesFromProfile(d.subspan(at, size));
+    }
+
     // Only palette pictures need the palette. Its declared length is clipped
     // to the bytes before the pixels, which is also how OS/2 1.x files, with
     // no count of their own, say they hold fewer than 2^bits entries.
@@ -198,7 +256,10 @@ Result parseHeader(std::span<const std::uint8_t> d, Header& h)
 // row" and cannot emit one twice or forget one.
 class RowEmitter {
 public:
-    RowEmitter(RowSink& sink, int height, bool topDown) : m_sink(sink), m_height(height), m_topDown(topDown) {}
+    RowEmitter(RowSink& sink, const Header& h)
+        : m_sink(sink), m_height(h.height), m_topDown(h.topDown), m_primaryOf(h.primaryOf)
+    {
+    }
 
     bool done() const noexcept { return m_next >= m_height; }
 
@@ -207,7 +268,20 @@ public:
         if (done())
             return;
         const int y = m_topDown ? m_next : m_height - 1 - m_next;
-        m_sink.row(y, pixels);
+        if (m_primaryOf == std::array<int, 3>{0, 1, 2}) {
+            m_sink.row(y, pixels);
+        } else {
+            m_reassigned.resize(pixels.size());
+            for (std::size_t x = 0; x < pixels.size(); ++x) {
+                Colour c = 0;
+                for (std::size_t channel = 0; channel < 3; ++channel) {
+                    const Colour value = (pixels[x] >> (8 * channel)) & 0xFFu;
+                    c |= value << (8 * m_primaryOf[channel]);
+                }
+                m_reassigned[x] = c;
+            }
+            m_sink.row(y, m_reassigned);
+        }
         ++m_next;
     }
 
@@ -222,6 +296,8 @@ private:
     RowSink& m_sink;
     int m_height;
     bool m_topDown;
+    std::array<int, 3> m_primaryOf;
+    std::vector<Colour> m_reassigned;
     int m_next = 0;
 };
 
@@ -372,7 +448,7 @@ void decodeUncompressed(std::span<const std::uint8_t> d, const Header& h, RowSin
     const RowDecoder decoder(h);
     std::vector<Colour> row(width);
     std::vector<std::uint8_t> partial;
-    RowEmitter emitter(sink, h.height, h.topDown);
+    RowEmitter emitter(sink, h);
 
     for (std::size_t r = 0; !emitter.done(); ++r) {
         const std::size_t start = h.pixelOffset + r * rowBytes;
@@ -404,7 +480,7 @@ void decodeRle(std::span<const std::uint8_t> d, const Header& h, RowSink& sink)
     const int width = h.width;
     const Colour fill = zeroColour(h);
     std::vector<Colour> row(static_cast<std::size_t>(width), fill);
-    RowEmitter emitter(sink, h.height, h.topDown);
+    RowEmitter emitter(sink, h);
     int x = 0;
     std::size_t pos = h.pixelOffset;
 
@@ -621,7 +697,7 @@ void decodeHuffman(std::span<const std::uint8_t> d, const Header& h, RowSink& si
     const int width = h.width;
     const Colour fill = h.palette[0];
     std::vector<Colour> row(static_cast<std::size_t>(width), fill);
-    RowEmitter emitter(sink, h.height, h.topDown);
+    RowEmitter emitter(sink, h);
     BitReader bits(d.subspan(h.pixelOffset, h.payloadSize));
     bool broken = false;
 

@@ -1,12 +1,12 @@
 #include "document/document_commands.h"
 
+#include "document/atomic_file.h"
 #include "document/bmp.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -164,14 +164,9 @@ bool DocumentCommands::confirmOverwrite(const QString& target)
 
 bool DocumentCommands::writeImage(const QString& path)
 {
-    const std::vector<std::uint8_t> bytes = bmp::encode(m_s.Image1);
     // Written beside the old file and renamed over it: a failed or cut-off
     // write never damages what was there.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) !=
-            static_cast<qint64>(bytes.size()) ||
-        !file.commit()) {
+    if (!writeFileAtomically(QFile::encodeName(path).toStdString(), bmp::encode(m_s.Image1))) {
         showError(kCannotCreate.arg(path));
         return false;
     }

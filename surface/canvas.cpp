@@ -36,10 +36,7 @@ Span boxSpan(int from, int to) noexcept
     return {i64{to} - 1, from};
 }
 
-Span clip(Span s, int size) noexcept
-{
-    return {std::max<i64>(s.first, 0), std::min<i64>(s.last, i64{size} - 1)};
-}
+Span clip(Span s, int size) noexcept { return {std::max<i64>(s.first, 0), std::min<i64>(s.last, i64{size} - 1)}; }
 
 void applyPen(Colour& pixel, const Pen& pen) noexcept
 {
@@ -47,15 +44,9 @@ void applyPen(Colour& pixel, const Pen& pen) noexcept
 }
 
 // Only called with coordinates already clipped to the surface.
-Colour& at(Surface& s, i64 x, i64 y) noexcept
-{
-    return s.row(static_cast<int>(y))[x];
-}
+Colour& at(Surface& s, i64 x, i64 y) noexcept { return s.row(static_cast<int>(y))[x]; }
 
-u64 ceilDiv(u64 a, u64 b) noexcept
-{
-    return a / b + (a % b != 0 ? 1 : 0);
-}
+u64 ceilDiv(u64 a, u64 b) noexcept { return a / b + (a % b != 0 ? 1 : 0); }
 
 u64 isqrt(u64 n) noexcept
 {
@@ -92,17 +83,16 @@ public:
         Span inner;
     };
 
-    EllipseShape(int left, int top, int right, int bottom) noexcept
-        : m_columns(boxSpan(left, right))
-        , m_rows(boxSpan(top, bottom))
-        , m_width(m_columns.last - m_columns.first + 1)
-        , m_height(m_rows.last - m_rows.first + 1)
-        , m_maxInset((m_width - 1) / 2)
+    EllipseShape(int left, int top, int right, int bottom) noexcept :
+        m_columns(boxSpan(left, right)), m_rows(boxSpan(top, bottom)), m_width(m_columns.last - m_columns.first + 1),
+        m_height(m_rows.last - m_rows.first + 1), m_maxInset((m_width - 1) / 2)
     {
         // w * w * h * h must fit in 64 bits for the exact test; only boxes far
         // beyond any pointer position take the floating-point one.
-        constexpr i64 limit = i64{1} << 32;
-        m_exact = m_width < limit && m_height < limit && m_width * m_height < limit;
+        constexpr u64 limit = u64{1} << 32;
+        const u64 w = static_cast<u64>(m_width);
+        const u64 h = static_cast<u64>(m_height);
+        m_exact = w < limit && h < limit && w * h < limit;
     }
 
     Span columns() const noexcept { return m_columns; }
@@ -180,10 +170,8 @@ private:
 // ellipse.
 class ArcSweep {
 public:
-    ArcSweep(const EllipseShape& shape, int xs, int ys, int xe, int ye) noexcept
-        : m_centreX2(shape.centreX2())
-        , m_centreY2(shape.centreY2())
-        , m_start(angleOf(xs, ys))
+    ArcSweep(const EllipseShape& shape, int xs, int ys, int xe, int ye) noexcept :
+        m_centreX2(shape.centreX2()), m_centreY2(shape.centreY2()), m_start(angleOf(xs, ys))
     {
         m_sweep = angleOf(xe, ye) - m_start;
         if (m_sweep <= 0.0) {
@@ -215,8 +203,7 @@ private:
 };
 
 // Visits every outline pixel of the box that lies on the surface, once.
-template <typename Visit>
-void forEachOutlinePixel(const Surface& s, const EllipseShape& shape, Visit visit)
+template <typename Visit> void forEachOutlinePixel(const Surface& s, const EllipseShape& shape, Visit visit)
 {
     const Span rows = clip(shape.rows(), s.height());
     for (i64 y = rows.first; y <= rows.last; ++y) {
@@ -311,7 +298,8 @@ i64 buildColumnTable(const StretchAxis& axis, i64 d0, i64 d1, i64 srcOrigin, i64
 }
 
 // ANDs one source row, scaled horizontally through the column table, into out.
-void andScaledRow(const Colour* src, const std::vector<int>& first, const std::vector<int>& end, bool single, Colour* out)
+void andScaledRow(
+    const Colour* src, const std::vector<int>& first, const std::vector<int>& end, bool single, Colour* out)
 {
     const std::size_t n = first.size();
     if (single) {
@@ -331,10 +319,9 @@ void andScaledRow(const Colour* src, const std::vector<int>& first, const std::v
 
 } // namespace
 
-Surface::Surface(int width, int height, Colour fill)
-    : m_width(std::max(width, 0))
-    , m_height(std::max(height, 0))
-    , m_pixels(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height), fill)
+Surface::Surface(int width, int height, Colour fill) :
+    m_width(std::max(width, 0)), m_height(std::max(height, 0)),
+    m_pixels(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height), fill)
 {
 }
 
@@ -345,15 +332,9 @@ void Surface::SetPixel(int x, int y, Colour c) noexcept
     }
 }
 
-Colour Surface::GetPixel(int x, int y) const noexcept
-{
-    return contains(x, y) ? row(y)[x] : clInvalid;
-}
+Colour Surface::GetPixel(int x, int y) const noexcept { return contains(x, y) ? row(y)[x] : clInvalid; }
 
-void Surface::MoveTo(int x, int y) noexcept
-{
-    m_pos = {x, y};
-}
+void Surface::MoveTo(int x, int y) noexcept { m_pos = {x, y}; }
 
 void Surface::LineTo(int x, int y) noexcept
 {
@@ -612,11 +593,9 @@ void StretchBlt(Surface& dst, const Rect& dstRect, const Surface& src, const Rec
     }
 }
 
-StretchFitter::StretchFitter(int srcWidth, int srcHeight, int dstWidth, int dstHeight)
-    : m_srcW(std::max(srcWidth, 0))
-    , m_srcH(std::max(srcHeight, 0))
-    , m_dstW(std::max(dstWidth, 0))
-    , m_dstH(std::max(dstHeight, 0))
+StretchFitter::StretchFitter(int srcWidth, int srcHeight, int dstWidth, int dstHeight) :
+    m_srcW(std::max(srcWidth, 0)), m_srcH(std::max(srcHeight, 0)), m_dstW(std::max(dstWidth, 0)),
+    m_dstH(std::max(dstHeight, 0))
 {
     if (m_srcW == 0 || m_srcH == 0 || m_dstW == 0 || m_dstH == 0) {
         m_dstW = 0;

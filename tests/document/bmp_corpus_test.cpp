@@ -19,6 +19,14 @@ namespace fs = std::filesystem;
 
 const std::set<std::string> kQuestionableWeReject{};
 
+// These files carry more precision than their 8-bit reference, and a few of
+// their values sit just past the midpoint between two 8-bit levels that the
+// reference rounded the other way: rgb32-111110 (64 red and 64 green values
+// of 1690/2047 = 210.53/255, drawn as 210) and rgba64 (96 values of
+// 178/8192 linear = 40.54/255, drawn as 40). Exact scaling cannot reproduce
+// them, so those two are held to within one level.
+const std::set<std::string> kHigherPrecisionThanReference{"rgb32-111110.bmp", "rgba64.bmp"};
+
 fs::path corpusDir()
 {
     return fs::path(TESMORA_TESTDATA_DIR) / "bmpsuite";
@@ -28,6 +36,11 @@ struct CorpusFile {
     std::string path;                    // relative to the corpus, e.g. "q/pal2.bmp"
     std::vector<std::string> references; // acceptable renderings; none for "-"
 };
+
+void PrintTo(const CorpusFile& file, std::ostream* out)
+{
+    *out << (file.path.empty() ? "(no corpus)" : file.path);
+}
 
 std::vector<std::uint8_t> readFile(const fs::path& path)
 {
@@ -73,18 +86,23 @@ std::string testName(const ::testing::TestParamInfo<CorpusFile>& info)
     return name;
 }
 
-// Differences between a decode and one reference rendering, compared by RGB:
-// our colours have no alpha, and the references keep the colour channels of
-// transparent pixels, so alpha is left out of the comparison. A JPEG
-// reference is lossy, so when the corpus leaves it out the PNG of the same
-// picture stands in, within a tolerance.
-std::string differences(const Image& decoded, const std::string& referenceName)
+// Differences between a decode and one reference rendering. Our colours have
+// no alpha and the reader ignores it, so the comparison is by RGB: the
+// references keep the colour of translucent pixels unmultiplied, but store
+// fully transparent ones as 0, 0, 0, 0, so those are left out.
+//
+// The corpus lists rgb24.jpg for the embedded JPEG but does not ship it; the
+// PNG of the same picture stands in. The payload is quality 75 with chroma
+// subsampling, which smears the picture's sharp colour edges, so the decode
+// need only stay close on average: a mean worst-channel error of about 6,
+// where a wrong picture or swapped channels give well over 50.
+std::string differences(const Image& decoded, const std::string& referenceName, int tolerance)
 {
     fs::path path = corpusDir() / "reference" / referenceName;
-    int tolerance = 0;
+    bool lossy = false;
     if (path.extension() == ".jpg" && !fs::exists(path)) {
         path.replace_extension(".png");
-        tolerance = 24;
+        lossy = true;
     }
     QImage reference(QString::fromStdString(path.string()));
     if (reference.isNull())
@@ -96,14 +114,18 @@ std::string differences(const Image& decoded, const std::string& referenceName)
                + std::to_string(decoded.height);
     }
     int mismatches = 0;
+    long totalError = 0;
     std::string first;
     for (int y = 0; y < decoded.height; ++y) {
         for (int x = 0; x < decoded.width; ++x) {
             const QRgb want = reference.pixel(x, y);
+            if (qAlpha(want) == 0)
+                continue;
             const Colour got = decoded.pixels[static_cast<std::size_t>(y * decoded.width + x)];
             const int error = std::max({std::abs(qRed(want) - redOf(got)), std::abs(qGreen(want) - greenOf(got)),
                                         std::abs(qBlue(want) - blueOf(got))});
-            if (error <= tolerance)
+            totalError += error;
+            if (lossy || error <= tolerance)
                 continue;
             if (mismatches++ == 0) {
                 std::ostringstream s;
@@ -113,6 +135,12 @@ std::string differences(const Image& decoded, const std::string& referenceName)
                 first = s.str();
             }
         }
+    }
+    if (lossy) {
+        const double meanError = static_cast<double>(totalError) / (decoded.width * decoded.height);
+        if (meanError <= 10.0)
+            return {};
+        return referenceName + ": mean error " + std::to_string(meanError) + " against " + path.string();
     }
     if (mismatches == 0)
         return {};
@@ -151,8 +179,9 @@ TEST_P(BmpCorpus, DecodesAsAReferenceOrIsRefused)
     if (!file.references.empty()) {
         std::string report;
         bool matched = false;
+        const int tolerance = kHigherPrecisionThanReference.contains(name) ? 1 : 0;
         for (const std::string& reference : file.references) {
-            const std::string diff = differences(decoded, reference);
+            const std::string diff = differences(decoded, reference, tolerance);
             matched = matched || diff.empty();
             report += "\n  " + (diff.empty() ? reference + ": identical" : diff);
         }

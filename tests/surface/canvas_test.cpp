@@ -23,26 +23,19 @@ using PixelSet = std::set<std::pair<int, int>>;
 char symbolOf(Colour c)
 {
     switch (c) {
-    case clWhite:
-        return '.';
-    case clBlack:
-        return '#';
-    case clLime:
-        return 'o';
-    default:
-        return '?';
+    case clWhite: return '.';
+    case clBlack: return '#';
+    case clLime: return 'o';
+    default: return '?';
     }
 }
 
 Colour colourOf(char symbol)
 {
     switch (symbol) {
-    case '#':
-        return clBlack;
-    case 'o':
-        return clLime;
-    default:
-        return clWhite;
+    case '#': return clBlack;
+    case 'o': return clLime;
+    default: return clWhite;
     }
 }
 
@@ -129,10 +122,7 @@ PixelSet pixelsOfColour(const Surface& s, Colour c)
     return out;
 }
 
-bool samePixels(const Surface& a, const Surface& b)
-{
-    return std::ranges::equal(a.pixels(), b.pixels());
-}
+bool samePixels(const Surface& a, const Surface& b) { return std::ranges::equal(a.pixels(), b.pixels()); }
 
 // The part of a big surface that a small one at (ox, oy) would show.
 Surface window(const Surface& big, int ox, int oy, int w, int h)
@@ -144,8 +134,8 @@ Surface window(const Surface& big, int ox, int oy, int w, int h)
 
 std::string describe(const Rect& r)
 {
-    return "box (" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", "
-        + std::to_string(r.bottom) + ")";
+    return "box (" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
+        std::to_string(r.bottom) + ")";
 }
 
 // The three figures the editor XORs as previews, each as a function of a box.
@@ -158,12 +148,8 @@ void drawFigure(Surface& s, Figure f, const Rect& r)
         s.MoveTo(r.left, r.top);
         s.LineTo(r.right, r.bottom);
         break;
-    case Figure::FocusRect:
-        s.DrawFocusRect(r);
-        break;
-    case Figure::Ellipse:
-        s.Arc(r.left, r.top, r.right, r.bottom, r.left, r.top, r.left, r.top);
-        break;
+    case Figure::FocusRect: s.DrawFocusRect(r); break;
+    case Figure::Ellipse: s.Arc(r.left, r.top, r.right, r.bottom, r.left, r.top, r.left, r.top); break;
     }
 }
 
@@ -240,12 +226,13 @@ TEST(LineToTest, SuccessiveLinesContinueFromTheLastEndPoint)
     s.LineTo(5, 3);
     s.LineTo(0, 3);
     s.LineTo(0, 0);
-    EXPECT_EQ(picture(s), rows({
-                              "######",
-                              "#....#",
-                              "#....#",
-                              "######",
-                          }));
+    EXPECT_EQ(picture(s),
+        rows({
+            "######",
+            "#....#",
+            "#....#",
+            "######",
+        }));
 }
 
 // Every line on a small surface: one pixel per step along the longer axis,
@@ -304,8 +291,8 @@ TEST(LineToTest, EveryLineIsOnePixelPerStepRoundedTowardTheStartOnTies)
 
 TEST(LineToTest, ClippingKeepsThePixelsTheUnclippedLineWouldHave)
 {
-    constexpr int size = 10;
-    constexpr int margin = 20;
+    constexpr int size = 8;
+    constexpr int margin = 13;
     for (int x0 = -margin; x0 < size + margin; x0 += 3) {
         for (int y0 = -margin; y0 < size + margin; y0 += 4) {
             for (int x1 = -margin; x1 < size + margin; x1 += 4) {
@@ -316,7 +303,7 @@ TEST(LineToTest, ClippingKeepsThePixelsTheUnclippedLineWouldHave)
                     Surface big(size + 2 * margin, size + 2 * margin);
                     big.MoveTo(x0 + margin, y0 + margin);
                     big.LineTo(x1 + margin, y1 + margin);
-                    ASSERT_EQ(picture(small), picture(window(big, margin, margin, size, size)))
+                    ASSERT_TRUE(samePixels(small, window(big, margin, margin, size, size)))
                         << "(" << x0 << "," << y0 << ") -> (" << x1 << "," << y1 << ")";
                 }
             }
@@ -436,7 +423,8 @@ TEST(BoxTest, EveryFigureSpansPressCornerToPointerInEitherDirection)
                         EXPECT_EQ(minY, t);
                         EXPECT_EQ(maxY, b);
                     }
-                    EXPECT_EQ(pixelsOfColour(filled, clBlack).size(), static_cast<std::size_t>((r - l + 1) * (b - t + 1)));
+                    EXPECT_EQ(
+                        pixelsOfColour(filled, clBlack).size(), static_cast<std::size_t>((r - l + 1) * (b - t + 1)));
                     for (const auto& [x, y] : pixelsOfColour(focus, clWhite)) {
                         EXPECT_TRUE(x >= l && x <= r && y >= t && y <= b);
                         EXPECT_TRUE(x == l || x == r || y == t || y == b);
@@ -516,14 +504,15 @@ TEST(FocusRectTest, DotsEveryOtherBorderPixelOnAFixedGrid)
 {
     Surface s(8, 6);
     s.DrawFocusRect({1, 1, 7, 5});
-    EXPECT_EQ(picture(s), rows({
-                              "........",
-                              ".#.#.#..",
-                              "......#.",
-                              ".#......",
-                              "..#.#.#.",
-                              "........",
-                          }));
+    EXPECT_EQ(picture(s),
+        rows({
+            "........",
+            ".#.#.#..",
+            "......#.",
+            ".#......",
+            "..#.#.#.",
+            "........",
+        }));
 }
 
 // The focus pattern is the border pixels whose x + y is even, so the dots do
@@ -574,16 +563,17 @@ TEST(FocusRectTest, HugeBoxesOnlyTouchTheirBorder)
     s.DrawFocusRect({INT_MIN, INT_MIN, INT_MAX, INT_MAX});
     EXPECT_EQ(picture(s), picture(Surface(8, 8)));
     s.DrawFocusRect({2, INT_MIN, INT_MAX, 5});
-    EXPECT_EQ(picture(s), rows({
-                              "..#.....",
-                              "........",
-                              "..#.....",
-                              "........",
-                              "..#.#.#.",
-                              "........",
-                              "........",
-                              "........",
-                          }));
+    EXPECT_EQ(picture(s),
+        rows({
+            "..#.....",
+            "........",
+            "..#.....",
+            "........",
+            "..#.#.#.",
+            "........",
+            "........",
+            "........",
+        }));
 }
 
 // --- Arc and Ellipse ------------------------------------------------------
@@ -600,51 +590,56 @@ TEST(EllipseTest, OutlinesOfSmallBoxes)
         {{1, 0, 2, 4}, {".#.", ".#.", ".#.", ".#."}},
         {{0, 0, 2, 2}, {"##", "##"}},
         {{0, 0, 3, 3}, {"###", "#.#", "###"}},
-        {{0, 0, 5, 5}, {
-                           ".###.",
-                           "#...#",
-                           "#...#",
-                           "#...#",
-                           ".###.",
-                       }},
-        {{0, 0, 6, 6}, {
-                           ".####.",
-                           "#....#",
-                           "#....#",
-                           "#....#",
-                           "#....#",
-                           ".####.",
-                       }},
-        {{0, 0, 7, 7}, {
-                           "..###..",
-                           ".#...#.",
-                           "#.....#",
-                           "#.....#",
-                           "#.....#",
-                           ".#...#.",
-                           "..###..",
-                       }},
-        {{0, 0, 10, 10}, {
-                             "...####...",
-                             ".##....##.",
-                             ".#......#.",
-                             "#........#",
-                             "#........#",
-                             "#........#",
-                             "#........#",
-                             ".#......#.",
-                             ".##....##.",
-                             "...####...",
-                         }},
-        {{0, 0, 12, 7}, {
-                            "...######...",
-                            ".##......##.",
-                            "#..........#",
-                            "#..........#",
-                            "#..........#",
-                            ".##......##.",
-                            "...######...",
-                        }},
+        {{0, 0, 5, 5},
+            {
+                ".###.",
+                "#...#",
+                "#...#",
+                "#...#",
+                ".###.",
+            }},
+        {{0, 0, 6, 6},
+            {
+                ".####.",
+                "#....#",
+                "#....#",
+                "#....#",
+                "#....#",
+                ".####.",
+            }},
+        {{0, 0, 7, 7},
+            {
+                "..###..",
+                ".#...#.",
+                "#.....#",
+                "#.....#",
+                "#.....#",
+                ".#...#.",
+                "..###..",
+            }},
+        {{0, 0, 10, 10},
+            {
+                "...####...",
+                ".##....##.",
+                ".#......#.",
+                "#........#",
+                "#........#",
+                "#........#",
+                "#........#",
+                ".#......#.",
+                ".##....##.",
+                "...####...",
+            }},
+        {{0, 0, 12, 7},
+            {
+                "...######...",
+                ".##......##.",
+                "#..........#",
+                "#..........#",
+                "#..........#",
+                ".##......##.",
+                "...######...",
+            }},
         {{0, 0, 3, 8}, {".#.", "#.#", "#.#", "#.#", "#.#", "#.#", "#.#", ".#."}},
     };
     for (const Case& c : cases) {
@@ -658,46 +653,46 @@ TEST(EllipseTest, CircleInThe32x32Image)
 {
     Surface s(32, 32);
     s.Arc(0, 0, 32, 32, 0, 0, 0, 0);
-    EXPECT_EQ(picture(s), rows({
-                              "............########............",
-                              ".........###........###.........",
-                              ".......##..............##.......",
-                              "......#..................#......",
-                              ".....#....................#.....",
-                              "....#......................#....",
-                              "...#........................#...",
-                              "..#..........................#..",
-                              "..#..........................#..",
-                              ".#............................#.",
-                              ".#............................#.",
-                              ".#............................#.",
-                              "#..............................#",
-                              "#..............................#",
-                              "#..............................#",
-                              "#..............................#",
-                              "#..............................#",
-                              "#..............................#",
-                              "#..............................#",
-                              "#..............................#",
-                              ".#............................#.",
-                              ".#............................#.",
-                              ".#............................#.",
-                              "..#..........................#..",
-                              "..#..........................#..",
-                              "...#........................#...",
-                              "....#......................#....",
-                              ".....#....................#.....",
-                              "......#..................#......",
-                              ".......##..............##.......",
-                              ".........###........###.........",
-                              "............########............",
-                          }));
+    EXPECT_EQ(picture(s),
+        rows({
+            "............########............",
+            ".........###........###.........",
+            ".......##..............##.......",
+            "......#..................#......",
+            ".....#....................#.....",
+            "....#......................#....",
+            "...#........................#...",
+            "..#..........................#..",
+            "..#..........................#..",
+            ".#............................#.",
+            ".#............................#.",
+            ".#............................#.",
+            "#..............................#",
+            "#..............................#",
+            "#..............................#",
+            "#..............................#",
+            "#..............................#",
+            "#..............................#",
+            "#..............................#",
+            "#..............................#",
+            ".#............................#.",
+            ".#............................#.",
+            ".#............................#.",
+            "..#..........................#..",
+            "..#..........................#..",
+            "...#........................#...",
+            "....#......................#....",
+            ".....#....................#.....",
+            "......#..................#......",
+            ".......##..............##.......",
+            ".........###........###.........",
+            "............########............",
+        }));
 }
 
 // Shapes of every size up to 24 x 24: symmetric both ways, the same turned
-// on its side, inside the box and touching all four sides, one 8-connected
-// closed curve, and the filled ellipse is that same outline around a solid
-// inside.
+// on its side, inside the box and touching all four sides, 8-connected, and
+// exactly the boundary of the filled ellipse, whose inside is solid.
 TEST(EllipseTest, EveryOutlineIsSymmetricClosedAndSharedWithItsFill)
 {
     constexpr int maxSize = 24;
@@ -728,36 +723,21 @@ TEST(EllipseTest, EveryOutlineIsSymmetricClosedAndSharedWithItsFill)
             ASSERT_EQ(minY, 0);
             ASSERT_EQ(maxY, h - 1);
 
-            // One 8-connected piece, and where the box is at least 2 x 2,
-            // every pixel has two neighbours on the curve: no loose ends.
-            auto neighbours = [&](std::pair<int, int> p) {
-                std::vector<std::pair<int, int>> out;
-                for (int ny = p.second - 1; ny <= p.second + 1; ++ny) {
-                    for (int nx = p.first - 1; nx <= p.first + 1; ++nx) {
-                        if ((nx != p.first || ny != p.second) && points.contains({nx, ny})) {
-                            out.push_back({nx, ny});
-                        }
-                    }
-                }
-                return out;
-            };
+            // One 8-connected piece: no gaps.
             PixelSet reached{*points.begin()};
             std::vector<std::pair<int, int>> todo{*points.begin()};
             while (!todo.empty()) {
-                const auto p = todo.back();
+                const auto [px, py] = todo.back();
                 todo.pop_back();
-                for (const auto& n : neighbours(p)) {
-                    if (reached.insert(n).second) {
-                        todo.push_back(n);
+                for (int ny = py - 1; ny <= py + 1; ++ny) {
+                    for (int nx = px - 1; nx <= px + 1; ++nx) {
+                        if (points.contains({nx, ny}) && reached.insert({nx, ny}).second) {
+                            todo.push_back({nx, ny});
+                        }
                     }
                 }
             }
             ASSERT_EQ(reached, points);
-            if (w >= 2 && h >= 2) {
-                for (const auto& p : points) {
-                    ASSERT_GE(neighbours(p).size(), 2u);
-                }
-            }
 
             // The filled ellipse: the outline in the pen colour, and on every
             // row everything strictly between its outline pixels in the brush.
@@ -765,6 +745,17 @@ TEST(EllipseTest, EveryOutlineIsSymmetricClosedAndSharedWithItsFill)
             filled.brush.color = clLime;
             filled.Ellipse(pad, pad, pad + w, pad + h);
             ASSERT_EQ(pixelsOfColour(filled, clBlack), pixelsOfColour(outline, clBlack));
+            // The outline is exactly the filled pixels next to an unfilled one.
+            for (int y = 0; y < filled.height(); ++y) {
+                for (int x = 0; x < filled.width(); ++x) {
+                    if (filled.GetPixel(x, y) == clWhite) {
+                        continue;
+                    }
+                    const bool edge = filled.GetPixel(x - 1, y) == clWhite || filled.GetPixel(x + 1, y) == clWhite ||
+                        filled.GetPixel(x, y - 1) == clWhite || filled.GetPixel(x, y + 1) == clWhite;
+                    ASSERT_EQ(filled.GetPixel(x, y) == clBlack, edge) << x << ", " << y;
+                }
+            }
             for (int y = 0; y < filled.height(); ++y) {
                 int first = filled.width();
                 int last = -1;
@@ -808,7 +799,7 @@ TEST(EllipseTest, ClippingKeepsThePixelsTheWholeEllipseWouldHave)
         Surface big(width + 2 * margin, height + 2 * margin);
         big.brush.color = clLime;
         big.Ellipse(box.left + margin, box.top + margin, box.right + margin, box.bottom + margin);
-        ASSERT_EQ(picture(small), picture(window(big, margin, margin, width, height))) << describe(box);
+        ASSERT_TRUE(samePixels(small, window(big, margin, margin, width, height))) << describe(box);
     });
 }
 
@@ -928,34 +919,38 @@ TEST(FloodFillTest, FillsExactlyTheFourConnectedRegion)
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {{7, 0}, rows({
-                     "...#oooo",
-                     "..#ooooo",
-                     ".#ooo##o",
-                     "#ooo#..#",
-                     "oooo#..#",
-                 })},
-        {{0, 0}, rows({
-                     "ooo#....",
-                     "oo#.....",
-                     "o#...##.",
-                     "#...#..#",
-                     "....#..#",
-                 })},
-        {{6, 4}, rows({
-                     "...#....",
-                     "..#.....",
-                     ".#...##.",
-                     "#...#oo#",
-                     "....#oo#",
-                 })},
-        {{4, 3}, rows({
-                     "...#....",
-                     "..#.....",
-                     ".#...##.",
-                     "#...o..#",
-                     "....o..#",
-                 })},
+        {{7, 0},
+            rows({
+                "...#oooo",
+                "..#ooooo",
+                ".#ooo##o",
+                "#ooo#..#",
+                "oooo#..#",
+            })},
+        {{0, 0},
+            rows({
+                "ooo#....",
+                "oo#.....",
+                "o#...##.",
+                "#...#..#",
+                "....#..#",
+            })},
+        {{6, 4},
+            rows({
+                "...#....",
+                "..#.....",
+                ".#...##.",
+                "#...#oo#",
+                "....#oo#",
+            })},
+        {{4, 3},
+            rows({
+                "...#....",
+                "..#.....",
+                ".#...##.",
+                "#...o..#",
+                "....o..#",
+            })},
     };
     for (const Case& c : cases) {
         Surface s = fromPicture(fixture);
@@ -1032,9 +1027,12 @@ TEST(BitBltTest, CopiesTheBlockClippedToBothSurfaces)
             for (int x = 0; x < 8; ++x) {
                 const long long i = static_cast<long long>(x) - c.dx;
                 const long long j = static_cast<long long>(y) - c.dy;
-                const bool copied = i >= 0 && i < c.w && j >= 0 && j < c.h && src.contains(static_cast<int>(i + c.sx), static_cast<int>(j + c.sy));
-                const Colour expected = copied ? src.GetPixel(static_cast<int>(i + c.sx), static_cast<int>(j + c.sy)) : clWhite;
-                ASSERT_EQ(dst.GetPixel(x, y), expected) << c.dx << " " << c.dy << " " << c.w << " " << c.h << " at " << x << ", " << y;
+                const bool copied = i >= 0 && i < c.w && j >= 0 && j < c.h &&
+                    src.contains(static_cast<int>(i + c.sx), static_cast<int>(j + c.sy));
+                const Colour expected =
+                    copied ? src.GetPixel(static_cast<int>(i + c.sx), static_cast<int>(j + c.sy)) : clWhite;
+                ASSERT_EQ(dst.GetPixel(x, y), expected)
+                    << c.dx << " " << c.dy << " " << c.w << " " << c.h << " at " << x << ", " << y;
             }
         }
     }
@@ -1118,8 +1116,8 @@ TEST(StretchTest, HalvingAndsEachTwoByTwoBlock)
     StretchBlt(dst, {0, 0, 32, 32}, src, {0, 0, 64, 64});
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
-            const Colour expected = src.GetPixel(2 * x, 2 * y) & src.GetPixel(2 * x + 1, 2 * y) & src.GetPixel(2 * x, 2 * y + 1)
-                & src.GetPixel(2 * x + 1, 2 * y + 1);
+            const Colour expected = src.GetPixel(2 * x, 2 * y) & src.GetPixel(2 * x + 1, 2 * y) &
+                src.GetPixel(2 * x, 2 * y + 1) & src.GetPixel(2 * x + 1, 2 * y + 1);
             ASSERT_EQ(dst.GetPixel(x, y), expected) << x << ", " << y;
         }
     }

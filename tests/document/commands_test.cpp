@@ -1,0 +1,366 @@
+#include "document/bmp.h"
+#include "document/document_commands.h"
+#include "tests/support/form_driver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace tesmora {
+namespace {
+
+using testing::FormDriver;
+using Kind = testing::ScriptedDialogs::Kind;
+
+constexpr Colour clRed = rgb(255, 0, 0);
+const QString kSaveQuestion = QStringLiteral("を保存しますか？");
+const QString kOverwriteQuestion =
+    QStringLiteral("このﾌｧｲﾙはすでに存在します。現在のﾌｧｲﾙを上書きしますか？");
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray bmpBytes(const Surface& s)
+{
+    const std::vector<std::uint8_t> b = bmp::encode(s);
+    return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+}
+
+std::optional<bmp::Image> readBmp(const QString& path)
+{
+    const QByteArray b = readAll(path);
+    return bmp::decodeImage({reinterpret_cast<const std::uint8_t*>(b.constData()), static_cast<std::size_t>(b.size())});
+}
+
+struct Commands : ::testing::Test {
+    void draw(int x, int y)
+    {
+        d.press(FormDriver::pixel(x, y));
+        d.release(FormDriver::pixel(x, y));
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QString title() const { return d.form->windowTitle(); }
+
+    QTemporaryDir dir;
+    FormDriver d;
+};
+
+TEST(ExtensionRule, ReplacesThePartAfterTheLastDotOfTheFileName)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/tmp/a", "/tmp/a.bmp"},
+        {"/tmp/a.ico", "/tmp/a.bmp"},
+        {"/tmp/a.b.c", "/tmp/a.b.bmp"},
+        {"/tmp/a.bmp", "/tmp/a.bmp"},
+        {"/tmp/dir.d/a", "/tmp/dir.d/a.bmp"},
+        {"/tmp/dir.d/a.png", "/tmp/dir.d/a.bmp"},
+        {"a", "a.bmp"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(withBmpExtension(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
+TEST_F(Commands, SaveOfANewImageRunsSaveAsWithTheFiveFilters)
+{
+    draw(1, 2);
+    d.dialogs.saveFiles.push_back(path("a"));
+    d.form->Save1->trigger();
+
+    ASSERT_EQ(d.dialogs.kinds(), QList<Kind>{Kind::SaveFile});
+    const QList<FileFilter>& filters = d.dialogs.shown[0].filters;
+    ASSERT_EQ(filters.size(), 5);
+    EXPECT_EQ(filters[0].description, QStringLiteral("すべてのﾌｧｲﾙ (*.bmp;*.ico;*.emf;*.wmf)"));
+    EXPECT_EQ(filters[0].patterns, QStringLiteral("*.bmp;*.ico;*.emf;*.wmf"));
+    EXPECT_EQ(filters[4].description, QStringLiteral("ﾒﾀﾌｧｲﾙ (*.wmf)"));
+
+    EXPECT_EQ(title(), QStringLiteral("Tesmora ：") + path("a.bmp"));
+    EXPECT_EQ(d.form->filename1Caption(), QStringLiteral("ﾌｧｲﾙﾈｰﾑ：") + path("a.bmp"));
+    EXPECT_FALSE(d.form->state().modified);
+    const auto saved = readBmp(path("a.bmp"));
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->width, 32);
+    EXPECT_EQ(saved->pixels[2 * 32 + 1], clBlack);
+    EXPECT_EQ(saved->pixels[0], clOlive);
+}
+
+TEST_F(Commands, SaveAsAnIcoNameWritesTheBmpNameAndLeavesTheIcoAlone)
+{
+    writeFile(path("a.ico"), "not mine");
+    d.dialogs.saveFiles.push_back(path("a.ico"));
+    d.form->SaveAs1->trigger();
+    EXPECT_EQ(readAll(path("a.ico")), QByteArray("not mine"));
+    EXPECT_TRUE(readBmp(path("a.bmp")));
+    EXPECT_EQ(d.dialogs.kinds(), QList<Kind>{Kind::SaveFile}) << "no question about a.ico";
+}
+
+TEST_F(Commands, OverwriteQuestionGuardsAnExistingBmp)
+{
+    writeFile(path("b.bmp"), "old");
+    draw(0, 0);
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "ｷｬﾝｾﾙ");
+        d.dialogs.shown.clear();
+        d.dialogs.saveFiles.push_back(path("b"));
+        d.dialogs.answers.push_back(ok);
+        d.form->SaveAs1->trigger();
+        ASSERT_EQ(d.dialogs.kinds(), (QList<Kind>{Kind::SaveFile, Kind::Question}));
+        EXPECT_EQ(d.dialogs.shown[1].caption, QStringLiteral("情報"));
+        EXPECT_EQ(d.dialogs.shown[1].text, kOverwriteQuestion);
+        if (!ok) {
+            EXPECT_EQ(readAll(path("b.bmp")), QByteArray("old"));
+            EXPECT_EQ(title(), QStringLiteral("Tesmora ："));
+            EXPECT_TRUE(d.form->state().modified);
+        } else {
+            EXPECT_TRUE(readBmp(path("b.bmp")));
+            EXPECT_EQ(title(), QStringLiteral("Tesmora ：") + path("b.bmp"));
+            EXPECT_FALSE(d.form->state().modified);
+        }
+    }
+}
+
+TEST_F(Commands, SavePromptBeforeNew)
+{
+    struct Case {
+        const char* name;
+        bool answer;
+        std::optional<QString> saveAs; // what the Save As dialog returns when asked
+        bool imageSaved;
+        bool documentReset;
+    };
+    const Case cases[] = {
+        {"OK saves then blanks", true, path("p.bmp"), true, true},
+        {"ｷｬﾝｾﾙ blanks without saving", false, std::nullopt, false, true},
+        {"a cancelled Save As still blanks", true, std::nullopt, false, true},
+        {"a failed save keeps the image", true, path("no/such/folder/p.bmp"), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormDriver f;
+        f.press(FormDriver::pixel(3, 3));
+        f.release(FormDriver::pixel(3, 3));
+        f.dialogs.answers.push_back(c.answer);
+        if (c.answer)
+            f.dialogs.saveFiles.push_back(c.saveAs);
+        QFile::remove(path("p.bmp"));
+
+        f.form->New1->trigger();
+
+        ASSERT_GE(f.dialogs.shown.size(), 1);
+        EXPECT_EQ(f.dialogs.shown[0].kind, Kind::Question);
+        EXPECT_EQ(f.dialogs.shown[0].caption, QStringLiteral("情報"));
+        EXPECT_EQ(f.dialogs.shown[0].text, kSaveQuestion) << "an unnamed image is asked about by the question alone";
+        EXPECT_EQ(QFile::exists(path("p.bmp")), c.imageSaved);
+        EXPECT_EQ(f.image().GetPixel(3, 3), c.documentReset ? clOlive : clBlack);
+        EXPECT_EQ(f.form->state().modified, !c.documentReset);
+        if (c.documentReset) {
+            EXPECT_EQ(f.form->windowTitle(), QStringLiteral("Tesmora ："));
+            EXPECT_EQ(f.form->state().file_name, "");
+        }
+    }
+}
+
+TEST_F(Commands, PromptNamesTheDocumentAndIsSkippedWhenUnmodified)
+{
+    d.dialogs.saveFiles.push_back(path("named.bmp"));
+    d.form->SaveAs1->trigger();
+    draw(4, 4);
+    d.dialogs.answers.push_back(false);
+    d.form->New1->trigger();
+    EXPECT_EQ(d.dialogs.shown.last().text, path("named.bmp") + kSaveQuestion);
+
+    // After New the image no longer counts as modified: Open asks nothing first.
+    d.dialogs.shown.clear();
+    d.dialogs.openFiles.push_back(std::nullopt);
+    d.form->Open1->trigger();
+    EXPECT_EQ(d.dialogs.kinds(), QList<Kind>{Kind::OpenFile});
+}
+
+TEST_F(Commands, OpenFitsAnySizeIntoTheImageAndTakesTheCheckpoint)
+{
+    // 64 x 64: each 2 x 2 block ANDs into one pixel.
+    Surface big(64, 64, clWhite);
+    big.SetPixel(10, 10, rgb(0xF0, 0x0F, 0xFF));
+    big.SetPixel(11, 11, rgb(0x3C, 0xFF, 0xF0));
+    writeFile(path("big.bmp"), bmpBytes(big));
+    // 16 x 16: every pixel doubled.
+    Surface small(16, 16, clOlive);
+    small.SetPixel(3, 5, clRed);
+    writeFile(path("small.ico"), bmpBytes(small)); // any name: the content decides
+
+    d.dialogs.openFiles.push_back(path("big.bmp"));
+    d.form->Open1->trigger();
+    EXPECT_EQ(d.image().GetPixel(5, 5), rgb(0x30, 0x0F, 0xF0));
+    EXPECT_EQ(d.image().GetPixel(6, 5), clWhite);
+    EXPECT_EQ(title(), QStringLiteral("Tesmora ：") + path("big.bmp"));
+
+    d.dialogs.openFiles.push_back(path("small.ico"));
+    d.form->Open1->trigger();
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            ASSERT_EQ(d.image().GetPixel(x, y), (x / 2 == 3 && y / 2 == 5) ? clRed : clOlive) << x << "," << y;
+    EXPECT_FALSE(d.form->state().modified);
+    EXPECT_EQ(d.form->surfaces().Image2.GetPixel(6 * 8 + 4, 10 * 8 + 4), clRed) << "the view shows the new image";
+
+    // The checkpoint holds the opened image.
+    draw(0, 0);
+    d.form->Undo1->trigger();
+    EXPECT_EQ(d.image().GetPixel(0, 0), clOlive);
+    EXPECT_EQ(d.image().GetPixel(6, 10), clRed);
+
+    // Save writes the ".bmp" name beside the ".ico" it was opened from.
+    d.form->Save1->trigger();
+    EXPECT_EQ(title(), QStringLiteral("Tesmora ：") + path("small.bmp"));
+    EXPECT_TRUE(readBmp(path("small.bmp")));
+    EXPECT_EQ(readAll(path("small.ico")), bmpBytes(small));
+}
+
+TEST_F(Commands, FailedOpenShowsTheErrorAndChangesNothing)
+{
+    writeFile(path("empty.bmp"), {});
+    writeFile(path("text.bmp"), "BM this is not a picture");
+    QImage png(4, 4, QImage::Format_RGB32);
+    png.fill(Qt::red);
+    png.save(path("picture.bmp"), "PNG");
+    QDir(dir.path()).mkdir(QStringLiteral("folder.bmp"));
+
+    const QString invalid = QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です.");
+    const std::pair<QString, QString> cases[] = {
+        {path("empty.bmp"), invalid},
+        {path("text.bmp"), invalid},
+        {path("picture.bmp"), invalid},
+        {path("missing.bmp"), QStringLiteral("ﾌｧｲﾙ %1 は開けません.").arg(path("missing.bmp"))},
+        {path("folder.bmp"), QStringLiteral("ﾌｧｲﾙ %1 は開けません.").arg(path("folder.bmp"))},
+    };
+    d.dialogs.saveFiles.push_back(path("kept.bmp"));
+    d.form->SaveAs1->trigger();
+    draw(2, 2);
+    for (const auto& [file, message] : cases) {
+        SCOPED_TRACE(file.toStdString());
+        d.dialogs.shown.clear();
+        d.dialogs.answers.push_back(false); // do not save first
+        d.dialogs.openFiles.push_back(file);
+        d.form->Open1->trigger();
+        ASSERT_EQ(d.dialogs.kinds(), (QList<Kind>{Kind::Question, Kind::OpenFile, Kind::Error}));
+        EXPECT_EQ(d.dialogs.shown[2].caption, QStringLiteral("Tesmora"));
+        EXPECT_EQ(d.dialogs.shown[2].text, message);
+        // The document keeps its name, so a later Save cannot overwrite the file that failed.
+        EXPECT_EQ(title(), QStringLiteral("Tesmora ：") + path("kept.bmp"));
+        EXPECT_EQ(d.form->filename1Caption(), QStringLiteral("ﾌｧｲﾙﾈｰﾑ：") + path("kept.bmp"));
+        EXPECT_EQ(d.image().GetPixel(2, 2), clBlack);
+        EXPECT_TRUE(d.form->state().modified);
+    }
+}
+
+TEST_F(Commands, FailedSaveAsShowsTheErrorAndKeepsTheImageModified)
+{
+    draw(1, 1);
+    const QString target = path("no/such/folder/x.bmp");
+    d.dialogs.saveFiles.push_back(path("no/such/folder/x"));
+    d.form->SaveAs1->trigger();
+    ASSERT_EQ(d.dialogs.kinds(), (QList<Kind>{Kind::SaveFile, Kind::Error}));
+    EXPECT_EQ(d.dialogs.shown[1].caption, QStringLiteral("Tesmora"));
+    EXPECT_EQ(d.dialogs.shown[1].text, QStringLiteral("ﾌｧｲﾙ %1 を作成できません.").arg(target));
+    EXPECT_EQ(title(), QStringLiteral("Tesmora ：") + target);
+    EXPECT_TRUE(d.form->state().modified);
+}
+
+TEST_F(Commands, AnInterruptedSaveLeavesThePreviousFileIntact)
+{
+    d.dialogs.saveFiles.push_back(path("keep.bmp"));
+    d.form->SaveAs1->trigger();
+    const QByteArray before = readAll(path("keep.bmp"));
+    ASSERT_FALSE(before.isEmpty());
+
+    // A file-size limit stands in for a full disk: the write stops part way.
+    draw(5, 5);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = old;
+    tiny.rlim_cur = 100;
+    setrlimit(RLIMIT_FSIZE, &tiny);
+    d.form->Save1->trigger();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    ASSERT_EQ(d.dialogs.kinds(), (QList<Kind>{Kind::SaveFile, Kind::Error}));
+    EXPECT_EQ(readAll(path("keep.bmp")), before);
+    EXPECT_TRUE(d.form->state().modified);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("keep.bmp")})
+        << "no temporary file is left behind";
+}
+
+TEST_F(Commands, SaveOfAnIcoDocumentAsksBeforeReplacingAnotherBmp)
+{
+    Surface pic(32, 32, clRed);
+    writeFile(path("x.ico"), bmpBytes(pic));
+    writeFile(path("x.bmp"), "someone else's");
+    d.dialogs.openFiles.push_back(path("x.ico"));
+    d.form->Open1->trigger();
+    draw(0, 0);
+
+    d.dialogs.shown.clear();
+    d.dialogs.answers.push_back(false);
+    d.form->Save1->trigger();
+    ASSERT_EQ(d.dialogs.kinds(), QList<Kind>{Kind::Question});
+    EXPECT_EQ(d.dialogs.shown[0].text, kOverwriteQuestion);
+    EXPECT_EQ(readAll(path("x.bmp")), QByteArray("someone else's"));
+    EXPECT_EQ(title(), QStringLiteral("Tesmora ：") + path("x.ico"));
+
+    d.dialogs.answers.push_back(true);
+    d.form->Save1->trigger();
+    EXPECT_TRUE(readBmp(path("x.bmp")));
+    EXPECT_EQ(title(), QStringLiteral("Tesmora ：") + path("x.bmp"));
+    EXPECT_FALSE(d.form->state().modified);
+}
+
+TEST_F(Commands, ClosingWithUnsavedWorkOffersToSave)
+{
+    struct Case {
+        const char* name;
+        bool modified;
+        std::optional<bool> answer;
+        std::optional<QString> saveAs;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"unmodified closes at once", false, std::nullopt, std::nullopt, true},
+        {"ｷｬﾝｾﾙ closes without saving", true, false, std::nullopt, true},
+        {"OK and saved closes", true, true, path("c.bmp"), true},
+        {"OK but Save As cancelled stays", true, true, std::nullopt, false},
+        {"OK but the write failed stays", true, true, path("no/dir/c.bmp"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormDriver f;
+        if (c.modified) {
+            f.press(FormDriver::pixel(3, 3));
+            f.release(FormDriver::pixel(3, 3));
+        }
+        if (c.answer)
+            f.dialogs.answers.push_back(*c.answer);
+        if (c.answer.value_or(false))
+            f.dialogs.saveFiles.push_back(c.saveAs);
+        f.form->Exit1->trigger();
+        EXPECT_EQ(f.form->isVisible(), !c.closes);
+        EXPECT_EQ(f.dialogs.answers.size(), 0u);
+    }
+}
+
+} // namespace
+} // namespace tesmora
