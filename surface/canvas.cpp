@@ -70,16 +70,16 @@ u64 isqrt(u64 n) noexcept
 // middle, so the shape is symmetric both ways by construction.
 //
 // The outline is the inside pixels that have a 4-neighbour outside. That
-// boundary of a row- and column-convex shape is 8-connected and one pixel
-// thin, and the fill (the rest of the inside) shares it exactly.
+// boundary of a row- and column-convex shape is 8-connected without gaps, and
+// the fill (the rest of the inside) meets it exactly.
 class EllipseShape {
 public:
     struct Row {
         i64 left;
         i64 right;
-        // Interior pixels of the row; when empty the whole row is outline,
-        // otherwise the outline is left .. innerLeft - 1 and
-        // innerRight + 1 .. right.
+        // Interior pixels of the row. When empty, the whole row is outline;
+        // otherwise the outline is the pixels from left up to the interior
+        // and from after it up to right.
         Span inner;
     };
 
@@ -223,10 +223,13 @@ template <typename Visit> void forEachOutlinePixel(const Surface& s, const Ellip
     }
 }
 
+enum class Run { Row, Column };
+
 // XORs the focus pattern onto the pixels of one border row or column: the
 // pixels whose x + y is even, so the dots stay put while a box is dragged.
-void xorFocusRun(Surface& s, i64 fixed, Span along, bool horizontal) noexcept
+void xorFocusRun(Surface& s, Run kind, i64 fixed, Span along) noexcept
 {
+    const bool horizontal = kind == Run::Row;
     if (fixed < 0 || fixed >= (horizontal ? s.height() : s.width())) {
         return;
     }
@@ -299,10 +302,11 @@ i64 buildColumnTable(const StretchAxis& axis, i64 d0, i64 d1, i64 srcOrigin, i64
 
 // ANDs one source row, scaled horizontally through the column table, into out.
 void andScaledRow(
-    const Colour* src, const std::vector<int>& first, const std::vector<int>& end, bool single, Colour* out)
+    const StretchAxis& axis, const Colour* src, const std::vector<int>& first, const std::vector<int>& end, Colour* out)
 {
     const std::size_t n = first.size();
-    if (single) {
+    // Enlarging takes one source pixel per column: a plain lookup.
+    if (axis.enlarging()) {
         for (std::size_t i = 0; i < n; ++i) {
             out[i] &= src[first[i]];
         }
@@ -423,15 +427,15 @@ void Surface::DrawFocusRect(const Rect& r) noexcept
     }
     // Top and bottom rows take the corners, the side columns only the pixels
     // between them, so no pixel is inverted twice even when edges coincide.
-    xorFocusRun(*this, ys.first, xs, true);
+    xorFocusRun(*this, Run::Row, ys.first, xs);
     if (ys.last != ys.first) {
-        xorFocusRun(*this, ys.last, xs, true);
+        xorFocusRun(*this, Run::Row, ys.last, xs);
     }
     const Span inner{ys.first + 1, ys.last - 1};
     if (!inner.empty()) {
-        xorFocusRun(*this, xs.first, inner, false);
+        xorFocusRun(*this, Run::Column, xs.first, inner);
         if (xs.last != xs.first) {
-            xorFocusRun(*this, xs.last, inner, false);
+            xorFocusRun(*this, Run::Column, xs.last, inner);
         }
     }
 }
@@ -585,7 +589,7 @@ void StretchBlt(Surface& dst, const Rect& dstRect, const Surface& src, const Rec
         if (built != std::pair{sy0, sy1}) {
             std::fill(scaled.begin(), scaled.end(), allOnes);
             for (i64 sy = sy0; sy < sy1; ++sy) {
-                andScaledRow(src.row(static_cast<int>(sy)), first, end, xAxis.enlarging(), scaled.data());
+                andScaledRow(xAxis, src.row(static_cast<int>(sy)), first, end, scaled.data());
             }
             built = {sy0, sy1};
         }
@@ -618,7 +622,7 @@ void StretchFitter::addRow(int y, std::span<const Colour> row)
     const StretchAxis xAxis{static_cast<u64>(m_srcW), static_cast<u64>(m_dstW)};
     const StretchAxis yAxis{static_cast<u64>(m_srcH), static_cast<u64>(m_dstH)};
     std::fill(m_scaledRow.begin(), m_scaledRow.end(), allOnes);
-    andScaledRow(row.data(), m_columnFirst, m_columnEnd, xAxis.enlarging(), m_scaledRow.data());
+    andScaledRow(xAxis, row.data(), m_columnFirst, m_columnEnd, m_scaledRow.data());
     const auto [d0, d1] = yAxis.destinationsOf(static_cast<u64>(y));
     for (u64 d = d0; d < d1; ++d) {
         Colour* out = m_dst.data() + d * static_cast<u64>(m_dstW);
