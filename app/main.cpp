@@ -1,6 +1,8 @@
 #include "app/tform1.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 int main(int argc, char* argv[])
 {
@@ -8,6 +10,12 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Tesmora"));
     QApplication::setApplicationVersion(QStringLiteral(TESMORA_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("tesmora"));
+
+    // The toolkit's own dialogs (colour, files) speak the interface's language.
+    QTranslator toolkitJapanese;
+    if (toolkitJapanese.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&toolkitJapanese);
+
     tesmora::TForm1 form;
     form.show();
     return QApplication::exec();

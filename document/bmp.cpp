@@ -791,10 +791,14 @@ public:
 
     bool begin(int width, int height) override
     {
-        if (m_begun || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide
-            || std::int64_t{width} * height > kMaxEmbeddedPixels)
+        if (m_begun)
             return false;
         m_begun = true;
+        if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide
+            || std::int64_t{width} * height > kMaxEmbeddedPixels) {
+            m_tooLarge = true;
+            return false;
+        }
         m_width = width;
         m_seen.assign(static_cast<std::size_t>(height), false);
         m_accepted = m_inner.begin(width, height);
@@ -812,6 +816,7 @@ public:
 
     bool accepted() const noexcept { return m_accepted; }
     bool begun() const noexcept { return m_begun; }
+    bool tooLarge() const noexcept { return m_tooLarge; }
 
     void finish()
     {
@@ -826,6 +831,7 @@ private:
     RowSink& m_inner;
     bool m_begun = false;
     bool m_accepted = false;
+    bool m_tooLarge = false;
     int m_width = 0;
     std::vector<bool> m_seen;
 };
@@ -844,6 +850,8 @@ Result decodeEmbedded(std::span<const std::uint8_t> d, const Header& h, RowSink&
         return Result::Unsupported;
     GuardSink guard(sink);
     const bool decoded = embedded(payload, guard);
+    if (guard.tooLarge())
+        return Result::TooLarge;
     if (guard.begun() && !guard.accepted())
         return Result::Declined;
     if (!decoded || !guard.begun())

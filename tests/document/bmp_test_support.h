@@ -8,9 +8,20 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <vector>
+
+namespace tesmora::bmp {
+
+inline void PrintTo(Result result, std::ostream* out)
+{
+    constexpr const char* names[] = {"Ok", "NotBmp", "BadHeader", "TooLarge", "Unsupported", "BadPayload", "Declined"};
+    *out << names[static_cast<int>(result)];
+}
+
+} // namespace tesmora::bmp
 
 namespace tesmora::bmp::testing {
 

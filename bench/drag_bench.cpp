@@ -1,0 +1,157 @@
+// One step of a drag on the magnified view, as the user's pointer makes it:
+// a real mouse move event through Qt to Image2, the tool's handler,
+// copy_bmp("copy") and the synchronous repaint of the views, on Qt's
+// offscreen platform. The floor beside it is one plain copy of the view's
+// 256 x 256 pixels.
+#include "app/tform1.h"
+#include "tests/support/scripted_dialogs.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <QToolButton>
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using tesmora::Surfaces;
+using tesmora::TForm1;
+
+constexpr std::size_t kViewBytes = std::size_t{Surfaces::kViewSize} * Surfaces::kViewSize * sizeof(tesmora::Colour);
+
+// The centre of image pixel (x, y) in view coordinates.
+QPointF viewPoint(int x, int y) { return {x * 8.0 + 4.0, y * 8.0 + 4.0}; }
+
+class Editor {
+public:
+    Editor()
+    {
+        m_form.show();
+        (void)QTest::qWaitForWindowExposed(&m_form);
+        QApplication::processEvents();
+    }
+
+    TForm1& form() { return m_form; }
+
+    void send(QEvent::Type type, QPointF view, Qt::MouseButton button, Qt::MouseButtons held)
+    {
+        const QPointF global = m_form.Image2->mapToGlobal(view);
+        QMouseEvent event(type, view, view, global, button, held, Qt::NoModifier);
+        QApplication::sendEvent(m_form.Image2, &event);
+    }
+    void press(QPointF view) { send(QEvent::MouseButtonPress, view, Qt::LeftButton, Qt::LeftButton); }
+    void moveTo(QPointF view) { send(QEvent::MouseMove, view, Qt::NoButton, Qt::LeftButton); }
+    void release(QPointF view) { send(QEvent::MouseButtonRelease, view, Qt::LeftButton, Qt::NoButton); }
+
+private:
+    tesmora::testing::ScriptedDialogs m_dialogs;
+    TForm1 m_form{&m_dialogs};
+};
+
+Editor& editor()
+{
+    static Editor e;
+    return e;
+}
+
+void BM_Floor_CopyViewPixels(benchmark::State& state)
+{
+    std::vector<tesmora::Colour> src(kViewBytes / sizeof(tesmora::Colour), tesmora::clWhite);
+    std::vector<tesmora::Colour> dst(src.size());
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.data(), kViewBytes);
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kViewBytes));
+}
+BENCHMARK(BM_Floor_CopyViewPixels);
+
+// The view rebuilt from the document with no window attached.
+void BM_CopyBmp_SurfacesOnly(benchmark::State& state)
+{
+    Surfaces s;
+    s.blank(tesmora::clOlive, tesmora::clWhite);
+    for (auto _ : state) {
+        s.copy_bmp("copy");
+        benchmark::DoNotOptimize(s.Image2.pixels().data());
+    }
+}
+BENCHMARK(BM_CopyBmp_SurfacesOnly);
+
+// The view rebuilt and the window repainted at once; the document changes
+// one pixel each time, as a pen step does.
+void BM_CopyBmp_Window(benchmark::State& state)
+{
+    Editor& e = editor();
+    Surfaces& s = e.form().surfaces();
+    tesmora::Colour c = tesmora::clBlack;
+    for (auto _ : state) {
+        c ^= tesmora::clWhite;
+        s.Image1.SetPixel(10, 10, c);
+        s.copy_bmp("copy");
+    }
+}
+BENCHMARK(BM_CopyBmp_Window);
+
+// One drag step of a tool: press once, then each iteration moves the pointer
+// between two places some pixels apart, so every step changes the preview.
+void dragStep(benchmark::State& state, QToolButton* TForm1::* button)
+{
+    Editor& e = editor();
+    TForm1& f = e.form();
+    QTest::mouseClick(f.*button, Qt::LeftButton);
+    const bool pen = button == &TForm1::dot;
+    e.press(viewPoint(4, 4));
+    const std::array<QPointF, 2> shapeEnds{viewPoint(20, 24), viewPoint(26, 17)};
+    // The pen would change nothing going back over its own trail, so it
+    // walks the image in rows, one new pixel a step, and each lap starts
+    // from the checkpoint again.
+    int step = 0;
+    for (auto _ : state) {
+        if (pen) {
+            const int i = step % (32 * 32);
+            const int row = i / 32;
+            const int column = row % 2 == 0 ? i % 32 : 31 - i % 32;
+            if (i == 0 && step > 0) {
+                state.PauseTiming();
+                f.Undo1Click();
+                state.ResumeTiming();
+            }
+            e.moveTo(viewPoint(column, row));
+        } else {
+            e.moveTo(shapeEnds[static_cast<std::size_t>(step % 2)]);
+        }
+        ++step;
+    }
+    e.release(pen ? viewPoint(0, 0) : shapeEnds[0]);
+    f.Undo1Click();
+}
+
+BENCHMARK_CAPTURE(dragStep, dot, &TForm1::dot);
+BENCHMARK_CAPTURE(dragStep, line, &TForm1::line);
+BENCHMARK_CAPTURE(dragStep, rects, &TForm1::rects);
+BENCHMARK_CAPTURE(dragStep, fillrects, &TForm1::fillrects);
+BENCHMARK_CAPTURE(dragStep, en, &TForm1::en);
+BENCHMARK_CAPTURE(dragStep, fillen, &TForm1::fillen);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
