@@ -10,10 +10,10 @@ namespace tesmora {
 // The editor's state between events. One set per window; the document's
 // pixels and its current pen and brush live on the Image1 surface.
 struct EditorState {
-    std::string file_name;   // full path of the document (UTF-8); empty for a new image
-    std::string base_title;  // the window caption as designed, captured at start-up
-    bool drawing = false;    // a stroke has been pressed and not yet released
-    bool modified = false;   // drawn on since last blanked, opened or saved
+    std::string file_name; // full path of the document (UTF-8); empty for a new image
+    std::string base_title; // the window caption as designed, captured at start-up
+    bool drawing = false; // a stroke has been pressed and not yet released
+    bool modified = false; // drawn on since last blanked, opened or saved
     std::int32_t start_x = 0;
     std::int32_t start_y = 0;
     std::int32_t last_x = 0;

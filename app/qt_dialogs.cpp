@@ -19,7 +19,7 @@ QString filterString(const FileFilter& f)
 
 } // namespace
 
-QtDialogs::QtDialogs(QWidget* parent) : m_parent(parent) {}
+QtDialogs::QtDialogs(QWidget* parent) : m_parent(parent) { }
 QtDialogs::~QtDialogs() = default;
 
 bool QtDialogs::askOkCancel(const QString& caption, const QString& text)
@@ -55,12 +55,12 @@ std::optional<Colour> QtDialogs::chooseColour(Colour initial)
     if (m_colour->exec() != QDialog::Accepted)
         return std::nullopt;
     const QColor c = m_colour->selectedColor();
-    return rgb(static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
-               static_cast<std::uint8_t>(c.blue()));
+    return rgb(
+        static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()), static_cast<std::uint8_t>(c.blue()));
 }
 
-std::optional<QString> QtDialogs::runFileDialog(std::unique_ptr<QFileDialog>& dialog, bool save,
-                                                const QList<FileFilter>& filters)
+std::optional<QString> QtDialogs::runFileDialog(
+    std::unique_ptr<QFileDialog>& dialog, bool save, const QList<FileFilter>& filters)
 {
     if (!dialog) {
         dialog = std::make_unique<QFileDialog>(m_parent);

@@ -25,8 +25,8 @@ public:
     std::optional<QString> chooseSaveFile(const QList<FileFilter>& filters) override;
 
 private:
-    std::optional<QString> runFileDialog(std::unique_ptr<QFileDialog>& dialog, bool save,
-                                         const QList<FileFilter>& filters);
+    std::optional<QString> runFileDialog(
+        std::unique_ptr<QFileDialog>& dialog, bool save, const QList<FileFilter>& filters);
 
     QWidget* m_parent;
     std::unique_ptr<QColorDialog> m_colour;

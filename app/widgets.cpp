@@ -51,13 +51,15 @@ void ImageView::surfaceChanged()
         update(QRect(QPoint(left, top), QPoint(right, bottom)));
 }
 
-void ImageView::paintEvent(QPaintEvent* event)
+void ImageView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     // Nearest neighbour at any screen scale, so pixels and grid stay crisp.
+    // The whole image is drawn from its origin, clipped to what needs
+    // repainting, so a partial repaint on a scaled screen lands on exactly
+    // the device pixels a full one would.
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const QRect r = event->rect();
-    p.drawImage(r, m_shown, r);
+    p.drawImage(QRect(QPoint(0, 0), size()), m_shown);
 }
 
 void ImageView::mousePressEvent(QMouseEvent* event) { emit mousePressed(event); }

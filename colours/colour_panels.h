@@ -13,8 +13,8 @@ namespace tesmora {
 // show them.
 class ColourPanels {
 public:
-    ColourPanels(EditorState& state, Surface& image, Dialogs& dialogs)
-        : m_state(state), m_image(image), m_dialogs(dialogs)
+    ColourPanels(EditorState& state, Surface& image, Dialogs& dialogs) :
+        m_state(state), m_image(image), m_dialogs(dialogs)
     {
     }
 

@@ -30,7 +30,7 @@ bool writeAll(int fd, std::span<const std::uint8_t> bytes)
 std::string resolvedTarget(const std::string& path)
 {
     char real[PATH_MAX];
-    struct stat st {};
+    struct stat st { };
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::realpath(path.c_str(), real))
         return real;
     return path;
@@ -38,7 +38,7 @@ std::string resolvedTarget(const std::string& path)
 
 mode_t modeForNewFile(const std::string& target)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(target.c_str(), &st) == 0)
         return st.st_mode & 07777;
     const mode_t mask = ::umask(0);
@@ -51,7 +51,7 @@ mode_t modeForNewFile(const std::string& target)
 bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes)
 {
     const std::string target = resolvedTarget(path);
-    struct stat st {};
+    struct stat st { };
     if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         return false;
 

@@ -50,8 +50,7 @@ bool decodeEmbedded(std::span<const std::uint8_t> payload, bmp::RowSink& sink)
         const auto* src = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x)
             row[static_cast<std::size_t>(x)] = rgb(static_cast<std::uint8_t>(qRed(src[x])),
-                                                   static_cast<std::uint8_t>(qGreen(src[x])),
-                                                   static_cast<std::uint8_t>(qBlue(src[x])));
+                static_cast<std::uint8_t>(qGreen(src[x])), static_cast<std::uint8_t>(qBlue(src[x])));
         sink.row(y, row);
     }
     return true;
@@ -86,10 +85,7 @@ const QList<FileFilter>& DocumentCommands::filters()
     return list;
 }
 
-void DocumentCommands::showError(const QString& message)
-{
-    m_dialogs.showError(kAppTitle, errorText(message));
-}
+void DocumentCommands::showError(const QString& message) { m_dialogs.showError(kAppTitle, errorText(message)); }
 
 bool DocumentCommands::savePrompt()
 {
@@ -132,8 +128,8 @@ void DocumentCommands::open()
         // file's and are read once, in order.
         const uchar* mapped = file.map(0, size);
         if (mapped) {
-            pixels = bmp::decodeFitted({mapped, static_cast<std::size_t>(size)}, Surfaces::kImageSize,
-                                       Surfaces::kImageSize, decodeEmbedded);
+            pixels = bmp::decodeFitted(
+                {mapped, static_cast<std::size_t>(size)}, Surfaces::kImageSize, Surfaces::kImageSize, decodeEmbedded);
             file.unmap(const_cast<uchar*>(mapped));
         } else {
             const QByteArray bytes = file.readAll();

@@ -32,8 +32,8 @@ QString errorText(const QString& message);
 // question. Every question and error goes through the dialogs.
 class DocumentCommands {
 public:
-    DocumentCommands(EditorState& state, Surfaces& surfaces, Dialogs& dialogs, DocumentHost& host)
-        : m_state(state), m_s(surfaces), m_dialogs(dialogs), m_host(host)
+    DocumentCommands(EditorState& state, Surfaces& surfaces, Dialogs& dialogs, DocumentHost& host) :
+        m_state(state), m_s(surfaces), m_dialogs(dialogs), m_host(host)
     {
     }
 

@@ -9,15 +9,9 @@ QString coordinateHint(const QString& xCaption, const QString& yCaption)
     return xCaption + QLatin1Char(',') + yCaption;
 }
 
-QString noteText()
-{
-    return QStringLiteral("機種によってグラフィックをロードした時に色がおかしくなる事があります");
-}
+QString noteText() { return QStringLiteral("機種によってグラフィックをロードした時に色がおかしくなる事があります"); }
 
-QString aboutText()
-{
-    return QStringLiteral("Tesmora\nﾊﾞｰｼﾞｮﾝ ") + QStringLiteral(TESMORA_VERSION);
-}
+QString aboutText() { return QStringLiteral("Tesmora\nﾊﾞｰｼﾞｮﾝ ") + QStringLiteral(TESMORA_VERSION); }
 
 QString appTitle() { return QStringLiteral("Tesmora"); }
 

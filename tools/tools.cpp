@@ -2,15 +2,9 @@
 
 namespace tesmora {
 
-void ToolHandlers::xorPreviewPen()
-{
-    m_s.Image1.pen = Pen{clBlue, PenMode::Xor};
-}
+void ToolHandlers::xorPreviewPen() { m_s.Image1.pen = Pen{clBlue, PenMode::Xor}; }
 
-void ToolHandlers::copyPen()
-{
-    m_s.Image1.pen = Pen{m_state.pen_color, PenMode::Copy};
-}
+void ToolHandlers::copyPen() { m_s.Image1.pen = Pen{m_state.pen_color, PenMode::Copy}; }
 
 PickEffect ToolHandlers::press(Tool tool, MouseButton button, int X, int Y)
 {
@@ -80,14 +74,13 @@ void ToolHandlers::move(Tool tool, int X, int Y)
             break;
         case Tool::en:
         case Tool::fillen:
-            img.Arc(st.start_x, st.start_y, st.last_x + 1, st.last_y + 1, st.start_x, st.start_y, st.start_x,
-                    st.start_y);
+            img.Arc(
+                st.start_x, st.start_y, st.last_x + 1, st.last_y + 1, st.start_x, st.start_y, st.start_x, st.start_y);
             img.Arc(st.start_x, st.start_y, px + 1, py + 1, st.start_x, st.start_y, st.start_x, st.start_y);
             break;
         case Tool::dot:
         case Tool::flood:
-        case Tool::spoite:
-            break;
+        case Tool::spoite: break;
         }
         m_s.copy_bmp("copy");
     }
@@ -144,17 +137,15 @@ void ToolHandlers::release(Tool tool, int X, int Y)
         // This one-pixel ellipse cancels the one the first move drew. The
         // last preview is taken away too: a release away from the last move
         // would otherwise leave it in the picture.
-        img.Arc(st.start_x, st.start_y, st.start_x + 1, st.start_y + 1, st.last_x, st.last_y, st.last_x,
-                st.last_y);
+        img.Arc(st.start_x, st.start_y, st.start_x + 1, st.start_y + 1, st.last_x, st.last_y, st.last_x, st.last_y);
         if (px != st.last_x || py != st.last_y)
-            img.Arc(st.start_x, st.start_y, st.last_x + 1, st.last_y + 1, st.start_x, st.start_y, st.start_x,
-                    st.start_y);
+            img.Arc(
+                st.start_x, st.start_y, st.last_x + 1, st.last_y + 1, st.start_x, st.start_y, st.start_x, st.start_y);
         copyPen();
         img.Arc(st.start_x, st.start_y, px + 1, py + 1, st.start_x, st.start_y, st.start_x, st.start_y);
         break;
     case Tool::fillen: {
-        img.Arc(st.start_x, st.start_y, st.start_x + 1, st.start_y + 1, st.last_x, st.last_y, st.last_x,
-                st.last_y);
+        img.Arc(st.start_x, st.start_y, st.start_x + 1, st.start_y + 1, st.last_x, st.last_y, st.last_x, st.last_y);
         copyPen();
         const Colour brush = img.brush.color;
         img.brush.color = img.pen.color;
@@ -166,9 +157,7 @@ void ToolHandlers::release(Tool tool, int X, int Y)
     }
     case Tool::dot:
     case Tool::flood:
-    case Tool::spoite:
-        copyPen();
-        break;
+    case Tool::spoite: copyPen(); break;
     }
     m_s.copy_bmp("copy");
     m_state.drawing = false;

@@ -12,10 +12,7 @@ enum class MouseButton { Left, Right, Middle, Other };
 
 // An image pixel is the view coordinate divided by the zoom, truncated toward
 // zero: view -7..7 is pixel 0 and -15..-8 is pixel -1.
-constexpr std::int32_t viewToImage(int viewCoordinate) noexcept
-{
-    return viewCoordinate / Surfaces::kZoom;
-}
+constexpr std::int32_t viewToImage(int viewCoordinate) noexcept { return viewCoordinate / Surfaces::kZoom; }
 
 // What a press changed outside the image, for the window to show.
 enum class PickEffect { None, Pen, Brush };
@@ -25,7 +22,7 @@ enum class PickEffect { None, Pen, Brush };
 // and the picker act on the press alone.
 class ToolHandlers {
 public:
-    ToolHandlers(EditorState& state, Surfaces& surfaces) : m_state(state), m_s(surfaces) {}
+    ToolHandlers(EditorState& state, Surfaces& surfaces) : m_state(state), m_s(surfaces) { }
 
     // X, Y are view coordinates.
     PickEffect press(Tool tool, MouseButton button, int X, int Y);

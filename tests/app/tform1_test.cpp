@@ -66,17 +66,28 @@ TEST(StartUp, ControlsSitWhereDesigned)
     };
     QWidget* client = f.centralWidget();
     const Case cases[] = {
-        {f.Bevel1, client, {288, 8, 97, 273}},     {f.pos_x, client, {300, 256, 20, 15}},
-        {f.pos_y, client, {344, 256, 20, 15}},     {f.Bevel2, client, {296, 256, 81, 17}},
-        {f.Panel2, client, {8, 8, 273, 273}},      {f.Image2, f.Panel2, {8, 8, 256, 256}},
-        {f.Panel3, client, {296, 64, 81, 121}},    {f.dot, f.Panel3, {8, 4, 32, 28}},
-        {f.line, f.Panel3, {41, 4, 32, 28}},       {f.rects, f.Panel3, {8, 32, 32, 28}},
-        {f.fillrects, f.Panel3, {41, 32, 32, 28}}, {f.en, f.Panel3, {8, 60, 32, 28}},
-        {f.fillen, f.Panel3, {41, 60, 32, 28}},    {f.flood, f.Panel3, {8, 88, 32, 28}},
-        {f.spoite, f.Panel3, {41, 88, 32, 28}},    {f.Panel1, client, {312, 12, 49, 49}},
-        {f.Image1, f.Panel1, {8, 8, 32, 32}},      {f.Panel4, client, {296, 192, 81, 33}},
-        {f.pencolor, f.Panel4, {8, 4, 25, 25}},    {f.brushcolor, f.Panel4, {48, 4, 25, 25}},
-        {f.transcolor, client, {296, 225, 81, 25}}, {f.buck_bmp, client, {384, 24, 32, 32}},
+        {f.Bevel1, client, {288, 8, 97, 273}},
+        {f.pos_x, client, {300, 256, 20, 15}},
+        {f.pos_y, client, {344, 256, 20, 15}},
+        {f.Bevel2, client, {296, 256, 81, 17}},
+        {f.Panel2, client, {8, 8, 273, 273}},
+        {f.Image2, f.Panel2, {8, 8, 256, 256}},
+        {f.Panel3, client, {296, 64, 81, 121}},
+        {f.dot, f.Panel3, {8, 4, 32, 28}},
+        {f.line, f.Panel3, {41, 4, 32, 28}},
+        {f.rects, f.Panel3, {8, 32, 32, 28}},
+        {f.fillrects, f.Panel3, {41, 32, 32, 28}},
+        {f.en, f.Panel3, {8, 60, 32, 28}},
+        {f.fillen, f.Panel3, {41, 60, 32, 28}},
+        {f.flood, f.Panel3, {8, 88, 32, 28}},
+        {f.spoite, f.Panel3, {41, 88, 32, 28}},
+        {f.Panel1, client, {312, 12, 49, 49}},
+        {f.Image1, f.Panel1, {8, 8, 32, 32}},
+        {f.Panel4, client, {296, 192, 81, 33}},
+        {f.pencolor, f.Panel4, {8, 4, 25, 25}},
+        {f.brushcolor, f.Panel4, {48, 4, 25, 25}},
+        {f.transcolor, client, {296, 225, 81, 25}},
+        {f.buck_bmp, client, {384, 24, 32, 32}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.widget->objectName().toStdString());
@@ -166,8 +177,8 @@ TEST(ToolButtons, FormOneExclusiveGroupThatNeverEmpties)
     FormDriver d;
     TForm1& f = *d.form;
     QToolButton* buttons[] = {f.dot, f.line, f.rects, f.fillrects, f.en, f.fillen, f.flood, f.spoite};
-    const Tool tools[] = {Tool::dot, Tool::line, Tool::rects, Tool::fillrects,
-                          Tool::en, Tool::fillen, Tool::flood, Tool::spoite};
+    const Tool tools[] = {
+        Tool::dot, Tool::line, Tool::rects, Tool::fillrects, Tool::en, Tool::fillen, Tool::flood, Tool::spoite};
     for (int i = 0; i < 8; ++i) {
         d.selectTool(buttons[i]);
         EXPECT_EQ(f.currentTool(), tools[i]);

@@ -147,6 +147,19 @@ std::string differences(const Image& decoded, const std::string& referenceName, 
     return referenceName + ": " + std::to_string(mismatches) + " pixels differ;" + first;
 }
 
+// The reader shows pixels that an RLE file skips as palette entry 0, which is
+// the "-0" rendering. The plain rendering leaves them transparent, which the
+// comparison above would let any colour match, so where a "-0" rendering is
+// listed it is the only one that counts.
+std::vector<std::string> renderingsWeMustMatch(const CorpusFile& file)
+{
+    for (const std::string& reference : file.references) {
+        if (reference.ends_with("-0.png"))
+            return {reference};
+    }
+    return file.references;
+}
+
 class BmpCorpus : public ::testing::TestWithParam<CorpusFile> {};
 
 TEST_P(BmpCorpus, DecodesAsAReferenceOrIsRefused)
@@ -180,7 +193,7 @@ TEST_P(BmpCorpus, DecodesAsAReferenceOrIsRefused)
         std::string report;
         bool matched = false;
         const int tolerance = kHigherPrecisionThanReference.contains(name) ? 1 : 0;
-        for (const std::string& reference : file.references) {
+        for (const std::string& reference : renderingsWeMustMatch(file)) {
             const std::string diff = differences(decoded, reference, tolerance);
             matched = matched || diff.empty();
             report += "\n  " + (diff.empty() ? reference + ": identical" : diff);

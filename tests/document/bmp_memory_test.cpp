@@ -117,6 +117,11 @@ std::vector<Declaration> declarations()
     return cases;
 }
 
+void PrintTo(const Declaration& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class BmpMemory : public ::testing::TestWithParam<Declaration> {};
 
 TEST_P(BmpMemory, ATinyFileDeclaringAHugePictureStaysWithinAFewRows)

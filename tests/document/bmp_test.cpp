@@ -160,6 +160,11 @@ std::vector<Refusal> refusals()
     return cases;
 }
 
+void PrintTo(const Refusal& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class BmpRefuses : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(BmpRefuses, WithItsReason)
@@ -313,6 +318,11 @@ std::vector<Decoding> decodings()
         cases.push_back({"Rle24RunAndCutLiteral", buildBmp(s), {"RRB"}});
     }
     return cases;
+}
+
+void PrintTo(const Decoding& c, std::ostream* out)
+{
+    *out << c.name;
 }
 
 class BmpDecodes : public ::testing::TestWithParam<Decoding> {};

@@ -19,8 +19,7 @@ using Kind = testing::ScriptedDialogs::Kind;
 
 constexpr Colour clRed = rgb(255, 0, 0);
 const QString kSaveQuestion = QStringLiteral("を保存しますか？");
-const QString kOverwriteQuestion =
-    QStringLiteral("このﾌｧｲﾙはすでに存在します。現在のﾌｧｲﾙを上書きしますか？");
+const QString kOverwriteQuestion = QStringLiteral("このﾌｧｲﾙはすでに存在します。現在のﾌｧｲﾙを上書きしますか？");
 
 QByteArray readAll(const QString& path)
 {

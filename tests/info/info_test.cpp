@@ -52,8 +52,8 @@ TEST(InformationMessages, ShowTheirTextsInTheSimpleBox)
     f.filename1->trigger();
 
     const auto& shown = d.dialogs.shown;
-    ASSERT_EQ(d.dialogs.kinds(),
-              (QList<Kind>{Kind::Message, Kind::Message, Kind::Message, Kind::SaveFile, Kind::Message}));
+    ASSERT_EQ(
+        d.dialogs.kinds(), (QList<Kind>{Kind::Message, Kind::Message, Kind::Message, Kind::SaveFile, Kind::Message}));
     for (int i : {0, 1, 2, 4})
         EXPECT_EQ(shown[i].caption, QStringLiteral("Tesmora"));
     EXPECT_EQ(shown[0].text, QStringLiteral("ﾌｧｲﾙﾈｰﾑ："));

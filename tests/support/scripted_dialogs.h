@@ -20,10 +20,10 @@ public:
         QList<FileFilter> filters;
     };
 
-    std::deque<bool> answers;                      // OK = true
-    std::deque<std::optional<Colour>> colours;     // nullopt = cancelled
-    std::deque<std::optional<QString>> openFiles;  // nullopt = cancelled
-    std::deque<std::optional<QString>> saveFiles;  // nullopt = cancelled
+    std::deque<bool> answers; // OK = true
+    std::deque<std::optional<Colour>> colours; // nullopt = cancelled
+    std::deque<std::optional<QString>> openFiles; // nullopt = cancelled
+    std::deque<std::optional<QString>> saveFiles; // nullopt = cancelled
     QList<Shown> shown;
     // Runs while a dialog is open, so a test can look at the window then.
     std::function<void()> whileOpen;
@@ -37,7 +37,10 @@ public:
     {
         record({Kind::Message, caption, text, clBlack, {}});
     }
-    void showError(const QString& caption, const QString& text) override { record({Kind::Error, caption, text, clBlack, {}}); }
+    void showError(const QString& caption, const QString& text) override
+    {
+        record({Kind::Error, caption, text, clBlack, {}});
+    }
     std::optional<Colour> chooseColour(Colour initial) override
     {
         record({Kind::Colour, {}, {}, initial, {}});
@@ -69,8 +72,7 @@ private:
         if (whileOpen)
             whileOpen();
     }
-    template <typename T>
-    static T take(std::deque<T>& queue, const char* what)
+    template <typename T> static T take(std::deque<T>& queue, const char* what)
     {
         if (queue.empty())
             throw std::logic_error(std::string("unexpected ") + what + " dialog");

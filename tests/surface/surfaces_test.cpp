@@ -57,8 +57,8 @@ TEST_F(SurfacesTest, EachModeCopiesWhatItNamesAndAlwaysDrawsTheGridAndRepaints)
         {"copy", true, false, false},
         {"buckup", false, true, false},
         {"restore", false, false, true},
-        {"Copy", false, false, false},   // names are case-sensitive
-        {"copy ", false, false, false},  // and compared whole
+        {"Copy", false, false, false}, // names are case-sensitive
+        {"copy ", false, false, false}, // and compared whole
         {"backup", false, false, false},
         {"", false, false, false},
     };
