@@ -3,6 +3,7 @@
 #include "app/widgets.h"
 #include "surface/canvas.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -218,12 +219,24 @@ QImage iconImage()
     return toImage(s, true);
 }
 
+QImage iconImage(int size)
+{
+    // Whole multiples of the 32-pixel design keep hard pixel edges; any
+    // other size is smoothed down from the next multiple up, so the
+    // one-pixel strokes of the lettering fade rather than vanish.
+    const QImage base = iconImage();
+    const int factor = std::max(1, (size + 31) / 32);
+    const QImage sharp = base.scaled(32 * factor, 32 * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (sharp.width() == size)
+        return sharp;
+    return sharp.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 QIcon windowIcon()
 {
     QIcon icon;
-    const QImage base = iconImage();
-    for (int size : {16, 32, 48, 64, 128, 256})
-        icon.addPixmap(QPixmap::fromImage(base.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+    for (int size : kIconSizes)
+        icon.addPixmap(QPixmap::fromImage(iconImage(size)));
     return icon;
 }
 

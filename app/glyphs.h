@@ -14,6 +14,10 @@ QPixmap toolGlyph(Tool tool);
 // The window icon: the word ICON above a small window, 32 x 32 and scaled
 // copies of the same design.
 QImage iconImage();
+// The same design at size x size, as the window and the desktop show it.
+QImage iconImage(int size);
+// The sizes of the window icon and of the installed desktop icons.
+inline constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 QIcon windowIcon();
 
 } // namespace tesmora

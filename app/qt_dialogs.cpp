@@ -1,6 +1,8 @@
 #include "app/qt_dialogs.h"
 
+#include <QAbstractItemView>
 #include <QColorDialog>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -74,7 +76,13 @@ std::optional<QString> QtDialogs::runFileDialog(
         // The editor asks its own question about the name it will really write.
         dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
     }
-    if (dialog->exec() != QDialog::Accepted)
+    const int result = dialog->exec();
+    // Return pressed while the file-name completion list is open accepts the
+    // dialog but leaves the list on screen, over the editor, where it would
+    // swallow the next click.
+    for (QCompleter* completer : dialog->findChildren<QCompleter*>())
+        completer->popup()->hide();
+    if (result != QDialog::Accepted)
         return std::nullopt;
     const QStringList chosen = dialog->selectedFiles();
     if (chosen.isEmpty())

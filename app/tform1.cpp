@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -214,7 +215,7 @@ void TForm1::setCoordinate(HintLabel* label, const QString& text)
         return;
     label->setText(text);
     fitToText(label);
-    label->repaint();
+    // Painted with the views when the move handler repaints the window.
 }
 
 void TForm1::buildMenus()
@@ -322,10 +323,19 @@ void TForm1::documentReset()
 void TForm1::repaintNow()
 {
     // Only the pixels that changed are repainted, and before this returns.
+    // The view is told what changed by the surfaces: comparing all its
+    // pixels would cost more than the drag step itself.
     Image1->surfaceChanged();
-    Image2->surfaceChanged();
-    Image1->repaint(Image1->visibleRegion());
-    Image2->repaint(Image2->visibleRegion());
+    QRegion view;
+    for (const Rect& r : m_surfaces.takeViewChanges()) {
+        if (r.right > r.left && r.bottom > r.top)
+            view += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+    Image2->surfaceChanged(view);
+    // One synchronous paint and flush carries out every update pending in
+    // the window, the coordinate labels' included.
+    QEvent paintNow(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(this, &paintNow);
 }
 
 void TForm1::dotClick() { m_surfaces.copy_bmp("buckup"); }

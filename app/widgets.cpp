@@ -7,7 +7,6 @@
 
 namespace tesmora {
 
-QRgb toQRgb(Colour c) { return qRgb(redOf(c), greenOf(c), blueOf(c)); }
 QColor toQColor(Colour c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
 Colour fromQColor(const QColor& c)
 {
@@ -26,7 +25,7 @@ ImageView::ImageView(const Surface& surface, QWidget* parent)
     surfaceChanged();
 }
 
-void ImageView::surfaceChanged()
+QRect ImageView::surfaceChanged()
 {
     // Only the pixels that differ from what is on screen are converted and
     // repainted: a drag step usually changes a handful.
@@ -47,8 +46,28 @@ void ImageView::surfaceChanged()
             }
         }
     }
-    if (right >= 0)
-        update(QRect(QPoint(left, top), QPoint(right, bottom)));
+    if (right < 0)
+        return {};
+    const QRect changed(QPoint(left, top), QPoint(right, bottom));
+    update(changed);
+    return changed;
+}
+
+void ImageView::surfaceChanged(const QRegion& area)
+{
+    const QRegion changed = area & rect();
+    for (const QRect& r : changed) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const Colour* src = m_surface.row(y);
+            auto* dst = reinterpret_cast<QRgb*>(m_shown.scanLine(y));
+            for (int x = r.left(); x <= r.right(); ++x)
+                dst[x] = toQRgb(src[x]);
+        }
+    }
+    // One box is repainted: a region of many would be painted span by span,
+    // which Qt farms out to worker threads at a cost far above the copy.
+    if (!changed.isEmpty())
+        update(changed.boundingRect());
 }
 
 void ImageView::paintEvent(QPaintEvent*)

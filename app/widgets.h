@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QRegion>
 #include <QWidget>
 
 namespace tesmora {
@@ -18,8 +19,11 @@ public:
     ImageView(const Surface& surface, QWidget* parent);
 
     // Takes in what changed on the surface and schedules a repaint of just
-    // those pixels.
-    void surfaceChanged();
+    // those pixels; returns their box, empty when nothing changed.
+    QRect surfaceChanged();
+    // The same when the caller knows that nothing outside area changed, so
+    // the rest of the surface is not even looked at.
+    void surfaceChanged(const QRegion& area);
 
 signals:
     void mousePressed(QMouseEvent* event);
@@ -84,8 +88,13 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 };
 
-// The pixel the surface colour shows as on screen.
-QRgb toQRgb(Colour c);
+// The pixel the surface colour shows as on screen: red and blue swap
+// places and the pixel is opaque. Plain bit operations, so a row of them
+// converts quickly.
+inline QRgb toQRgb(Colour c)
+{
+    return 0xFF000000u | (c & 0x0000FF00u) | ((c & 0x000000FFu) << 16) | ((c >> 16) & 0x000000FFu);
+}
 Colour fromQColor(const QColor& c);
 QColor toQColor(Colour c);
 

@@ -47,7 +47,18 @@ public:
         QApplication::sendEvent(m_form.Image2, &event);
     }
     void press(QPointF view) { send(QEvent::MouseButtonPress, view, Qt::LeftButton, Qt::LeftButton); }
-    void moveTo(QPointF view) { send(QEvent::MouseMove, view, Qt::NoButton, Qt::LeftButton); }
+    // The work a move leaves for later, such as a posted layout request, is
+    // counted with the move.
+    void moveTo(QPointF view)
+    {
+        send(QEvent::MouseMove, view, Qt::NoButton, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents();
+    }
+    void hoverTo(QPointF view)
+    {
+        send(QEvent::MouseMove, view, Qt::NoButton, Qt::NoButton);
+        QCoreApplication::sendPostedEvents();
+    }
     void release(QPointF view) { send(QEvent::MouseButtonRelease, view, Qt::LeftButton, Qt::NoButton); }
 
 private:
@@ -55,11 +66,10 @@ private:
     TForm1 m_form{&m_dialogs};
 };
 
-Editor& editor()
-{
-    static Editor e;
-    return e;
-}
+// Made in main() and gone before the QApplication is.
+std::unique_ptr<Editor> g_editor;
+
+Editor& editor() { return *g_editor; }
 
 void BM_Floor_CopyViewPixels(benchmark::State& state)
 {
@@ -100,6 +110,27 @@ void BM_CopyBmp_Window(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CopyBmp_Window);
+
+// The pointer moving with no button held: within one image pixel, where
+// nothing on screen changes, and from pixel to pixel, where the coordinate
+// labels change.
+void BM_Hover_SamePixel(benchmark::State& state)
+{
+    Editor& e = editor();
+    int step = 0;
+    for (auto _ : state)
+        e.hoverTo(QPointF(80.0 + (step++ % 2), 80.0));
+}
+BENCHMARK(BM_Hover_SamePixel);
+
+void BM_Hover_NewPixel(benchmark::State& state)
+{
+    Editor& e = editor();
+    int step = 0;
+    for (auto _ : state)
+        e.hoverTo(step++ % 2 == 0 ? viewPoint(10, 10) : viewPoint(11, 11));
+}
+BENCHMARK(BM_Hover_NewPixel);
 
 // One drag step of a tool: press once, then each iteration moves the pointer
 // between two places some pixels apart, so every step changes the preview.
@@ -151,7 +182,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    g_editor = std::make_unique<Editor>();
     benchmark::RunSpecifiedBenchmarks();
+    g_editor.reset();
     benchmark::Shutdown();
     return 0;
 }

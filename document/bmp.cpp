@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -17,7 +16,7 @@ constexpr std::size_t kFileHeaderSize = 14;
 // offset past the end is a bug rather than a hostile file.
 std::uint16_t u16At(std::span<const std::uint8_t> d, std::size_t at)
 {
-    return static_cast<std::uint16_t>(d[at] | (d[at + 1] << 8));
+    return static_cast<std::uint16_t>(unsigned{d[at]} | (unsigned{d[at + 1]} << 8));
 }
 
 std::uint32_t u32At(std::span<const std::uint8_t> d, std::size_t at)
@@ -205,7 +204,7 @@ Result parseHeader(std::span<const std::uint8_t> d, Header& h)
     // BI_ALPHABITFIELDS); longer headers hold them inside.
     std::size_t masksAfterHeader = 0;
     if (h.compression == Compression::Bitfields) {
-        std::size_t at = kFileHeaderSize + 40;
+        const std::size_t at = kFileHeaderSize + 40;
         if (infoSize == 40)
             masksAfterHeader = compression == 6 ? 16 : 12;
         if (!fits(d, at, 12))
@@ -303,6 +302,8 @@ private:
 
 // One colour channel of a bit-field pixel, scaled to 0..255 as
 // value * 255 / max, rounded, so every width of mask spans the full range.
+// A mask with gaps, which no writer produces, is read the same way, with the
+// shifted mask as the maximum.
 class Channel {
 public:
     explicit Channel(std::uint32_t mask)
@@ -373,18 +374,9 @@ public:
     {
         const std::size_t width = out.size();
         switch (m_h.bitsPerPixel) {
-        case 1:
-        case 2:
-        case 4: {
-            const unsigned bits = static_cast<unsigned>(m_h.bitsPerPixel);
-            const unsigned perByte = 8 / bits;
-            const unsigned valueMask = (1u << bits) - 1;
-            for (std::size_t x = 0; x < width; ++x) {
-                const unsigned shift = 8 - bits * (static_cast<unsigned>(x % perByte) + 1);
-                out[x] = m_h.palette[(src[x / perByte] >> shift) & valueMask];
-            }
-            break;
-        }
+        case 1: decodeIndexed<1>(src, out); break;
+        case 2: decodeIndexed<2>(src, out); break;
+        case 4: decodeIndexed<4>(src, out); break;
         case 8:
             for (std::size_t x = 0; x < width; ++x)
                 out[x] = m_h.palette[src[x]];
@@ -416,7 +408,7 @@ public:
             for (std::size_t x = 0; x < width; ++x) {
                 const auto channel = [&](std::size_t i) {
                     const std::size_t at = 8 * x + 2 * i;
-                    return linearToSrgb(static_cast<std::int16_t>(src[at] | (src[at + 1] << 8)));
+                    return linearToSrgb(static_cast<std::int16_t>(unsigned{src[at]} | (unsigned{src[at + 1]} << 8)));
                 };
                 out[x] = fromBgr(channel(0), channel(1), channel(2));
             }
@@ -426,6 +418,20 @@ public:
     }
 
 private:
+    // Pixels narrower than a byte, leftmost in the high bits.
+    template <unsigned Bits>
+    void decodeIndexed(const std::uint8_t* src, std::span<Colour> out) const
+    {
+        constexpr unsigned perByte = 8 / Bits;
+        constexpr unsigned valueMask = (1u << Bits) - 1;
+        std::size_t x = 0;
+        for (std::size_t at = 0; x < out.size(); ++at) {
+            const unsigned byte = src[at];
+            for (unsigned i = 0; i < perByte && x < out.size(); ++i, ++x)
+                out[x] = m_h.palette[(byte >> (8 - Bits * (i + 1))) & valueMask];
+        }
+    }
+
     const Header& m_h;
     Channel m_red;
     Channel m_green;
@@ -506,7 +512,7 @@ void decodeRle(std::span<const std::uint8_t> d, const Header& h, RowSink& sink)
                 for (int i = 0; i < count && x < width; ++i)
                     put(c);
             } else if (h.compression == Compression::Rle4) {
-                const std::array<Colour, 2> pair{h.palette[value >> 4], h.palette[value & 0x0F]};
+                const std::array<Colour, 2> pair{h.palette[unsigned{value} >> 4], h.palette[unsigned{value} & 0x0Fu]};
                 for (int i = 0; i < count && x < width; ++i)
                     put(pair[static_cast<std::size_t>(i & 1)]);
             } else {
@@ -538,8 +544,8 @@ void decodeRle(std::span<const std::uint8_t> d, const Header& h, RowSink& sink)
             } else if (h.compression == Compression::Rle4) {
                 bytes = (n + 1) / 2;
                 for (std::size_t i = 0; i < n && pos + i / 2 < end; ++i) {
-                    const std::uint8_t b = d[pos + i / 2];
-                    put(h.palette[(i & 1) == 0 ? b >> 4 : b & 0x0F]);
+                    const unsigned b = d[pos + i / 2];
+                    put(h.palette[(i & 1) == 0 ? b >> 4 : b & 0x0Fu]);
                 }
             } else {
                 bytes = n;
@@ -661,7 +667,7 @@ public:
         unsigned v = 0;
         for (int i = 0; i < n; ++i) {
             const std::size_t bit = m_pos + static_cast<std::size_t>(i);
-            const unsigned b = bit < m_data.size() * 8 ? (m_data[bit / 8] >> (7 - bit % 8)) & 1u : 0u;
+            const unsigned b = bit < m_data.size() * 8 ? (unsigned{m_data[bit / 8]} >> (7 - bit % 8)) & 1u : 0u;
             v = (v << 1) | b;
         }
         return v;
@@ -736,7 +742,7 @@ void decodeHuffman(std::span<const std::uint8_t> d, const Header& h, RowSink& si
 bool embeddedSize(std::span<const std::uint8_t> p, Compression compression, std::int64_t& width,
                   std::int64_t& height)
 {
-    const auto be16 = [&](std::size_t at) { return static_cast<unsigned>((p[at] << 8) | p[at + 1]); };
+    const auto be16 = [&](std::size_t at) { return (unsigned{p[at]} << 8) | unsigned{p[at + 1]}; };
     const auto be32 = [&](std::size_t at) {
         return (std::uint32_t{p[at]} << 24) | (std::uint32_t{p[at + 1]} << 16) | (std::uint32_t{p[at + 2]} << 8)
                | std::uint32_t{p[at + 3]};

@@ -16,10 +16,10 @@ namespace tesmora::bmp {
 constexpr int kMaxSide = 16384;
 
 // Largest PNG or JPEG payload, in pixels, that we hand to an embedded decoder.
-// Those decoders build the whole picture in memory (4 bytes a pixel), unlike
-// our own streaming decoders, so this keeps a small hostile file from asking
-// the editor for more than 32 MiB.
-constexpr std::int64_t kMaxEmbeddedPixels = std::int64_t{8} * 1024 * 1024;
+// Unlike our own streaming decoders, those build the whole picture in memory
+// at 4 bytes a pixel, often twice while converting formats, so this keeps a
+// small file from making the editor hold more than 32 MiB of picture.
+constexpr std::int64_t kMaxEmbeddedPixels = std::int64_t{4} * 1024 * 1024;
 
 // Receives a decoded picture one row at a time (0 = top row), every row
 // exactly once, in whatever order the file stores them.

@@ -2,6 +2,7 @@
 
 #include "surface/canvas.h"
 
+#include <array>
 #include <functional>
 #include <string_view>
 
@@ -35,8 +36,26 @@ public:
     // checkpoint, gives both the brush colour and draws the grid.
     void blank(Colour transparent, Colour brush);
 
+    // The Image2 pixels that copy_bmp, waku and blank changed since the last
+    // call, as one box for each band of kZoom rows (empty where nothing
+    // changed), so the window repaints no more of the view than that. Pixels
+    // written into Image2 any other way are not in it.
+    using ViewChanges = std::array<Rect, kImageSize>;
+    ViewChanges takeViewChanges() noexcept;
+
 private:
+    // Rebuilds Image2 from src, magnified, with the grid.
+    void showInView(const Surface& src);
+    // The same for the usual sizes in one pass, writing only the view rows
+    // that differ; false when the sizes or the pen are not the usual ones.
+    bool showInViewFast(const Surface& src);
+    void viewChanged(const Rect& box) noexcept;
     void repaint();
+
+    ViewChanges m_viewChanges{};
+    // The source pixels the view was last built from by showInViewFast: only
+    // a guess at where the view will change, so it may be stale.
+    std::array<Colour, kImageSize * kImageSize> m_viewSource{};
 };
 
 } // namespace tesmora
