@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QStyle>
+#include <QTextDocument>
 #include <qdrawutil.h>
 
 namespace tesmora {
@@ -14,56 +16,69 @@ Colour fromQColor(const QColor& c)
                static_cast<std::uint8_t>(c.blue()));
 }
 
-ImageView::ImageView(const Surface& surface, QWidget* parent)
-    : QWidget(parent), m_surface(surface),
-      m_shown(surface.width(), surface.height(), QImage::Format_RGB32)
+ImageView::ImageView(const Surface& surface, QWidget* parent) :
+    QWidget(parent), m_surface(surface), m_shown(surface.width(), surface.height(), QImage::Format_RGB32)
 {
     setFixedSize(surface.width(), surface.height());
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_StaticContents);
-    m_shown.fill(Qt::white);
-    surfaceChanged();
+    convert(QRect(0, 0, surface.width(), surface.height()));
+}
+
+void ImageView::convert(const QRect& area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const Colour* src = m_surface.row(y);
+        auto* dst = reinterpret_cast<QRgb*>(m_shown.scanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x)
+            dst[x] = toQRgb(src[x]);
+    }
 }
 
 QRect ImageView::surfaceChanged()
 {
-    // Only the pixels that differ from what is on screen are converted and
-    // repainted: a drag step usually changes a handful.
+    // Only the pixels that differ from what was last taken in are converted
+    // and repainted: a drag step usually changes a handful. The pixels taken
+    // in are kept as they were, so whole rows compare at memory speed.
     const int w = m_surface.width();
     const int h = m_surface.height();
-    int left = w, top = h, right = -1, bottom = -1;
+    const auto pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    if (m_taken.size() != pixels) {
+        m_taken.assign(m_surface.pixels().begin(), m_surface.pixels().end());
+        const QRect all(0, 0, w, h);
+        convert(all);
+        update(all);
+        return all;
+    }
+    QRect changed;
     for (int y = 0; y < h; ++y) {
         const Colour* src = m_surface.row(y);
-        auto* dst = reinterpret_cast<QRgb*>(m_shown.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const QRgb shown = toQRgb(src[x]);
-            if (dst[x] != shown) {
-                dst[x] = shown;
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = y;
-            }
-        }
+        Colour* taken = m_taken.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        if (std::equal(src, src + w, taken))
+            continue;
+        int left = 0;
+        while (src[left] == taken[left])
+            ++left;
+        int right = w - 1;
+        while (src[right] == taken[right])
+            --right;
+        std::copy(src + left, src + right + 1, taken + left);
+        const QRect row(left, y, right - left + 1, 1);
+        convert(row);
+        changed |= row;
     }
-    if (right < 0)
-        return {};
-    const QRect changed(QPoint(left, top), QPoint(right, bottom));
-    update(changed);
+    if (!changed.isEmpty())
+        update(changed);
     return changed;
 }
 
 void ImageView::surfaceChanged(const QRegion& area)
 {
+    if (area.isEmpty())
+        return;
     const QRegion changed = area & rect();
-    for (const QRect& r : changed) {
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            const Colour* src = m_surface.row(y);
-            auto* dst = reinterpret_cast<QRgb*>(m_shown.scanLine(y));
-            for (int x = r.left(); x <= r.right(); ++x)
-                dst[x] = toQRgb(src[x]);
-        }
-    }
+    for (const QRect& r : changed)
+        convert(r);
     // One box is repainted: a region of many would be painted span by span,
     // which Qt farms out to worker threads at a cost far above the copy.
     if (!changed.isEmpty())
@@ -134,6 +149,94 @@ void Panel::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();
     emit released(event);
+}
+
+QSize HintLabel::sizeHint() const
+{
+    const QString t = text();
+    if (const auto it = m_sizeHints.constFind(t); it != m_sizeHints.constEnd())
+        return *it;
+    // Pointer positions far outside the view could fill it without end.
+    if (m_sizeHints.size() >= 256)
+        m_sizeHints.clear();
+    const QSize hint = QLabel::sizeHint();
+    m_sizeHints.insert(t, hint);
+    return hint;
+}
+
+void HintLabel::changeEvent(QEvent* event)
+{
+    // Anything that can change how the text is laid out or looks.
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::ContentsRectChange:
+    case QEvent::LayoutDirectionChange:
+    case QEvent::PaletteChange:
+    case QEvent::EnabledChange:
+        m_sizeHints.clear();
+        m_pictures.clear();
+        break;
+    default: break;
+    }
+    QLabel::changeEvent(event);
+}
+
+void HintLabel::paintEvent(QPaintEvent* event)
+{
+    // Rich text, pictures and frames are left to the label itself.
+    if (textFormat() == Qt::RichText || Qt::mightBeRichText(text()) || frameShape() != QFrame::NoFrame ||
+        margin() != 0 || indent() > 0) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter p(this);
+    p.drawImage(QPoint(0, 0), pictureOfText());
+}
+
+const QImage& HintLabel::pictureOfText()
+{
+    const qreal ratio = devicePixelRatioF();
+    const QString t = text();
+    if (const auto it = m_pictures.constFind(t);
+        it != m_pictures.constEnd() && it->size == size() && it->ratio == ratio)
+        return it->image;
+    if (m_pictures.size() >= 64)
+        m_pictures.clear();
+    // The text as QLabel draws plain text, on a transparent picture.
+    QImage image((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setFont(font());
+        p.setLayoutDirection(layoutDirection());
+        style()->drawItemText(&p, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()),
+            palette(), isEnabled(), t, foregroundRole());
+    }
+    return m_pictures.insert(t, Picture{size(), ratio, std::move(image)})->image;
+}
+
+void Bevel::paintEvent(QPaintEvent* event)
+{
+    const qreal ratio = devicePixelRatioF();
+    const Look look{size(), ratio, frameStyle(), lineWidth(), midLineWidth(), palette().cacheKey(),
+        style()->name()};
+    if (look != m_look || m_picture.isNull()) {
+        m_picture = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        m_picture.setDevicePixelRatio(ratio);
+        m_picture.fill(Qt::transparent);
+        QPainter picture(&m_picture);
+        drawFrame(&picture);
+        m_look = look;
+    }
+    // One rectangle at a time keeps each draw a plain blit; a clip of many
+    // would be painted span by span.
+    QPainter p(this);
+    for (const QRect& r : event->region()) {
+        p.setClipRect(r);
+        p.drawImage(QPoint(0, 0), m_picture);
+    }
 }
 
 void HintLabel::mouseMoveEvent(QMouseEvent* event)

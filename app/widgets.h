@@ -3,10 +3,13 @@
 #include "surface/canvas.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QRegion>
 #include <QWidget>
+
+#include <vector>
 
 namespace tesmora {
 
@@ -37,8 +40,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void convert(const QRect& area);
+
     const Surface& m_surface;
     QImage m_shown;
+    // The surface pixels as last taken in by the comparing surfaceChanged().
+    std::vector<Colour> m_taken;
 };
 
 // A panel with a bevel, a background colour and an optional caption. A click
@@ -75,17 +82,62 @@ private:
     bool m_lowered = false;
 };
 
-// A label that reports the pointer moving over it.
+// A label that reports the pointer moving over it. The coordinate labels
+// change their text on almost every pointer move, so the size hint and the
+// picture of each text shown are kept, instead of laying the text out anew
+// twice on every change.
 class HintLabel final : public QLabel {
     Q_OBJECT
 public:
     using QLabel::QLabel;
+
+    QSize sizeHint() const override;
 
 signals:
     void mouseMoved(QMouseEvent* event);
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Picture {
+        QSize size;
+        qreal ratio = 0;
+        QImage image;
+    };
+    const QImage& pictureOfText();
+
+    mutable QHash<QString, QSize> m_sizeHints;
+    QHash<QString, Picture> m_pictures;
+};
+
+// A frame drawn around other controls. It paints exactly what QFrame
+// paints, from a picture kept between repaints: a label that sits on it is
+// repainted on every pointer move, and the style would draw the whole frame
+// again each time.
+class Bevel final : public QFrame {
+    Q_OBJECT
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Look {
+        QSize size;
+        qreal ratio = 0;
+        int shape = 0;
+        int lineWidth = 0;
+        int midLineWidth = 0;
+        qint64 paletteKey = 0;
+        QString style;
+        friend bool operator==(const Look&, const Look&) = default;
+    };
+    Look m_look;
+    QImage m_picture;
 };
 
 // The pixel the surface colour shows as on screen: red and blue swap

@@ -16,8 +16,8 @@ void openBigBmp(benchmark::State& state)
         benchmark::DoNotOptimize(fitted);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(file.size()));
-    state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(side) * side,
-                                                    benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["pixels/s"] =
+        benchmark::Counter(static_cast<double>(side) * side, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 BENCHMARK(openBigBmp)->Arg(4096)->Unit(benchmark::kMillisecond);

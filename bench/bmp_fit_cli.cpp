@@ -33,7 +33,7 @@ int make(const char* path, int side)
 int open(const char* path, const char* savePath)
 {
     const int fd = ::open(path, O_RDONLY);
-    struct stat info {};
+    struct stat info { };
     if (fd < 0 || fstat(fd, &info) != 0 || info.st_size <= 0) {
         std::fprintf(stderr, "cannot open %s\n", path);
         return 1;

@@ -21,8 +21,8 @@ std::uint16_t u16At(std::span<const std::uint8_t> d, std::size_t at)
 
 std::uint32_t u32At(std::span<const std::uint8_t> d, std::size_t at)
 {
-    return std::uint32_t{d[at]} | (std::uint32_t{d[at + 1]} << 8) | (std::uint32_t{d[at + 2]} << 16)
-           | (std::uint32_t{d[at + 3]} << 24);
+    return std::uint32_t{d[at]} | (std::uint32_t{d[at + 1]} << 8) | (std::uint32_t{d[at + 2]} << 16) |
+        (std::uint32_t{d[at + 3]} << 24);
 }
 
 bool fits(std::span<const std::uint8_t> d, std::size_t at, std::size_t count)
@@ -30,10 +30,7 @@ bool fits(std::span<const std::uint8_t> d, std::size_t at, std::size_t count)
     return at <= d.size() && count <= d.size() - at;
 }
 
-constexpr Colour fromBgr(std::uint8_t b, std::uint8_t g, std::uint8_t r) noexcept
-{
-    return rgb(r, g, b);
-}
+constexpr Colour fromBgr(std::uint8_t b, std::uint8_t g, std::uint8_t r) noexcept { return rgb(r, g, b); }
 
 enum class Compression { None, Rle8, Rle4, Bitfields, Jpeg, Png, Huffman1D, Rle24 };
 
@@ -44,7 +41,7 @@ struct Header {
     int bitsPerPixel = 0;
     Compression compression = Compression::None;
     std::array<std::uint32_t, 3> masks{}; // red, green, blue
-    std::array<Colour, 256> palette{};    // padded with black
+    std::array<Colour, 256> palette{}; // padded with black
     std::size_t pixelOffset = 0;
     std::size_t payloadSize = 0; // bytes from pixelOffset the decoders may read
     // Which primary (0 red, 1 green, 2 blue) each stored channel carries.
@@ -60,8 +57,8 @@ std::array<int, 3> primariesFromProfile(std::span<const std::uint8_t> p)
 {
     constexpr std::array<int, 3> identity{0, 1, 2};
     const auto be32 = [&](std::size_t at) {
-        return (std::uint32_t{p[at]} << 24) | (std::uint32_t{p[at + 1]} << 16) | (std::uint32_t{p[at + 2]} << 8)
-               | std::uint32_t{p[at + 3]};
+        return (std::uint32_t{p[at]} << 24) | (std::uint32_t{p[at + 1]} << 16) | (std::uint32_t{p[at + 2]} << 8) |
+            std::uint32_t{p[at + 3]};
     };
     if (p.size() < 132)
         return identity;
@@ -74,8 +71,8 @@ std::array<int, 3> primariesFromProfile(std::span<const std::uint8_t> p)
         const std::size_t entry = 132 + 12 * t;
         const std::size_t at = be32(entry + 4);
         for (std::size_t c = 0; c < 3; ++c) {
-            if (std::memcmp(p.data() + entry, names[c], 4) != 0 || !fits(p, at, 20)
-                || std::memcmp(p.data() + at, "XYZ ", 4) != 0)
+            if (std::memcmp(p.data() + entry, names[c], 4) != 0 || !fits(p, at, 20) ||
+                std::memcmp(p.data() + at, "XYZ ", 4) != 0)
                 continue;
             std::array<double, 3> xyz{};
             for (std::size_t i = 0; i < 3; ++i)
@@ -173,9 +170,7 @@ Result parseHeader(std::span<const std::uint8_t> d, Header& h)
     case 0: h.compression = Compression::None; break;
     case 1: h.compression = Compression::Rle8; break;
     case 2: h.compression = Compression::Rle4; break;
-    case 3:
-        h.compression = (os2 || bitsPerPixel == 1) ? Compression::Huffman1D : Compression::Bitfields;
-        break;
+    case 3: h.compression = (os2 || bitsPerPixel == 1) ? Compression::Huffman1D : Compression::Bitfields; break;
     case 4: h.compression = (os2 || bitsPerPixel == 24) ? Compression::Rle24 : Compression::Jpeg; break;
     case 5: h.compression = Compression::Png; break;
     case 6: h.compression = Compression::Bitfields; break; // BI_ALPHABITFIELDS; alpha is ignored
@@ -185,8 +180,8 @@ Result parseHeader(std::span<const std::uint8_t> d, Header& h)
     bool depthFits = false;
     switch (h.compression) {
     case Compression::None:
-        depthFits = bitsPerPixel == 1 || bitsPerPixel == 2 || bitsPerPixel == 4 || bitsPerPixel == 8
-                    || bitsPerPixel == 16 || bitsPerPixel == 24 || bitsPerPixel == 32 || bitsPerPixel == 64;
+        depthFits = bitsPerPixel == 1 || bitsPerPixel == 2 || bitsPerPixel == 4 || bitsPerPixel == 8 ||
+            bitsPerPixel == 16 || bitsPerPixel == 24 || bitsPerPixel == 32 || bitsPerPixel == 64;
         break;
     case Compression::Rle8: depthFits = bitsPerPixel == 8; break;
     case Compression::Rle4: depthFits = bitsPerPixel == 4; break;
@@ -236,8 +231,8 @@ Result parseHeader(std::span<const std::uint8_t> d, Header& h)
     // to the bytes before the pixels, which is also how OS/2 1.x files, with
     // no count of their own, say they hold fewer than 2^bits entries.
     h.palette.fill(clBlack);
-    const bool paletted = h.bitsPerPixel <= 8 && h.compression != Compression::Jpeg
-                          && h.compression != Compression::Png;
+    const bool paletted =
+        h.bitsPerPixel <= 8 && h.compression != Compression::Jpeg && h.compression != Compression::Png;
     if (paletted) {
         const std::size_t entrySize = core ? 3 : 4;
         const std::size_t full = std::size_t{1} << h.bitsPerPixel;
@@ -255,8 +250,8 @@ Result parseHeader(std::span<const std::uint8_t> d, Header& h)
 // row" and cannot emit one twice or forget one.
 class RowEmitter {
 public:
-    RowEmitter(RowSink& sink, const Header& h)
-        : m_sink(sink), m_height(h.height), m_topDown(h.topDown), m_primaryOf(h.primaryOf)
+    RowEmitter(RowSink& sink, const Header& h) :
+        m_sink(sink), m_height(h.height), m_topDown(h.topDown), m_primaryOf(h.primaryOf)
     {
     }
 
@@ -306,8 +301,8 @@ private:
 // shifted mask as the maximum.
 class Channel {
 public:
-    explicit Channel(std::uint32_t mask)
-        : m_mask(mask), m_shift(mask == 0 ? 0 : std::countr_zero(mask)), m_max(mask >> m_shift)
+    explicit Channel(std::uint32_t mask) :
+        m_mask(mask), m_shift(mask == 0 ? 0 : std::countr_zero(mask)), m_max(mask >> m_shift)
     {
         if (m_max != 0 && m_max != 255 && m_max < kTableLimit) {
             m_table.resize(std::size_t{m_max} + 1);
@@ -363,9 +358,9 @@ std::uint8_t linearToSrgb(std::int16_t v)
 
 class RowDecoder {
 public:
-    explicit RowDecoder(const Header& h)
-        : m_h(h), m_red(h.masks[0]), m_green(h.masks[1]), m_blue(h.masks[2]),
-          m_plainMasks(h.masks == std::array<std::uint32_t, 3>{0xFF0000u, 0xFF00u, 0xFFu})
+    explicit RowDecoder(const Header& h) :
+        m_h(h), m_red(h.masks[0]), m_green(h.masks[1]), m_blue(h.masks[2]),
+        m_plainMasks(h.masks == std::array<std::uint32_t, 3>{0xFF0000u, 0xFF00u, 0xFFu})
     {
     }
 
@@ -397,9 +392,8 @@ public:
                     out[x] = fromBgr(src[4 * x], src[4 * x + 1], src[4 * x + 2]);
             } else {
                 for (std::size_t x = 0; x < width; ++x) {
-                    const std::uint32_t v = std::uint32_t{src[4 * x]} | (std::uint32_t{src[4 * x + 1]} << 8)
-                                            | (std::uint32_t{src[4 * x + 2]} << 16)
-                                            | (std::uint32_t{src[4 * x + 3]} << 24);
+                    const std::uint32_t v = std::uint32_t{src[4 * x]} | (std::uint32_t{src[4 * x + 1]} << 8) |
+                        (std::uint32_t{src[4 * x + 2]} << 16) | (std::uint32_t{src[4 * x + 3]} << 24);
                     out[x] = rgb(m_red(v), m_green(v), m_blue(v));
                 }
             }
@@ -419,8 +413,7 @@ public:
 
 private:
     // Pixels narrower than a byte, leftmost in the high bits.
-    template <unsigned Bits>
-    void decodeIndexed(const std::uint8_t* src, std::span<Colour> out) const
+    template <unsigned Bits> void decodeIndexed(const std::uint8_t* src, std::span<Colour> out) const
     {
         constexpr unsigned perByte = 8 / Bits;
         constexpr unsigned valueMask = (1u << Bits) - 1;
@@ -440,10 +433,7 @@ private:
 };
 
 // What a missing pixel shows: the pixel value 0.
-Colour zeroColour(const Header& h)
-{
-    return h.bitsPerPixel <= 8 ? h.palette[0] : clBlack;
-}
+Colour zeroColour(const Header& h) { return h.bitsPerPixel <= 8 ? h.palette[0] : clBlack; }
 
 void decodeUncompressed(std::span<const std::uint8_t> d, const Header& h, RowSink& sink)
 {
@@ -569,6 +559,7 @@ struct FaxCode {
     const char* bits;
 };
 
+// clang-format off
 constexpr FaxCode kWhiteCodes[] = {
     {0, "00110101"},     {1, "000111"},       {2, "0111"},         {3, "1000"},         {4, "1011"},
     {5, "1100"},         {6, "1110"},         {7, "1111"},         {8, "10011"},        {9, "10100"},
@@ -624,6 +615,7 @@ constexpr FaxCode kCommonCodes[] = {
     {2304, "000000010111"}, {2368, "000000011100"}, {2432, "000000011101"}, {2496, "000000011110"},
     {2560, "000000011111"},
 };
+// clang-format on
 
 constexpr int kFaxPeekBits = 13;
 
@@ -657,7 +649,7 @@ FaxTable buildFaxTable(std::span<const FaxCode> codes)
 
 class BitReader {
 public:
-    BitReader(std::span<const std::uint8_t> data) : m_data(data) {}
+    BitReader(std::span<const std::uint8_t> data) : m_data(data) { }
 
     bool atEnd() const noexcept { return m_pos >= m_data.size() * 8; }
 
@@ -739,18 +731,17 @@ void decodeHuffman(std::span<const std::uint8_t> d, const Header& h, RowSink& si
 }
 
 // Reads the size a PNG or JPEG payload declares, without decoding it.
-bool embeddedSize(std::span<const std::uint8_t> p, Compression compression, std::int64_t& width,
-                  std::int64_t& height)
+bool embeddedSize(std::span<const std::uint8_t> p, Compression compression, std::int64_t& width, std::int64_t& height)
 {
     const auto be16 = [&](std::size_t at) { return (unsigned{p[at]} << 8) | unsigned{p[at + 1]}; };
     const auto be32 = [&](std::size_t at) {
-        return (std::uint32_t{p[at]} << 24) | (std::uint32_t{p[at + 1]} << 16) | (std::uint32_t{p[at + 2]} << 8)
-               | std::uint32_t{p[at + 3]};
+        return (std::uint32_t{p[at]} << 24) | (std::uint32_t{p[at + 1]} << 16) | (std::uint32_t{p[at + 2]} << 8) |
+            std::uint32_t{p[at + 3]};
     };
     if (compression == Compression::Png) {
         constexpr std::array<std::uint8_t, 8> signature{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-        if (p.size() < 24 || !std::equal(signature.begin(), signature.end(), p.begin())
-            || std::memcmp(p.data() + 12, "IHDR", 4) != 0)
+        if (p.size() < 24 || !std::equal(signature.begin(), signature.end(), p.begin()) ||
+            std::memcmp(p.data() + 12, "IHDR", 4) != 0)
             return false;
         width = be32(16);
         height = be32(20);
@@ -775,8 +766,8 @@ bool embeddedSize(std::span<const std::uint8_t> p, Compression compression, std:
         const std::size_t length = be16(pos);
         if (length < 2 || !fits(p, pos, length))
             return false;
-        const bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8
-                                  && marker != 0xCC;
+        const bool startOfFrame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (startOfFrame) {
             if (length < 7)
                 return false;
@@ -793,15 +784,15 @@ bool embeddedSize(std::span<const std::uint8_t> p, Compression compression, std:
 // and supplies any row the decoder left out.
 class GuardSink final : public RowSink {
 public:
-    explicit GuardSink(RowSink& inner) : m_inner(inner) {}
+    explicit GuardSink(RowSink& inner) : m_inner(inner) { }
 
     bool begin(int width, int height) override
     {
         if (m_begun)
             return false;
         m_begun = true;
-        if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide
-            || std::int64_t{width} * height > kMaxEmbeddedPixels) {
+        if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
+            std::int64_t{width} * height > kMaxEmbeddedPixels) {
             m_tooLarge = true;
             return false;
         }
@@ -813,8 +804,8 @@ public:
 
     void row(int y, std::span<const Colour> pixels) override
     {
-        if (!m_accepted || y < 0 || static_cast<std::size_t>(y) >= m_seen.size()
-            || pixels.size() != static_cast<std::size_t>(m_width) || m_seen[static_cast<std::size_t>(y)])
+        if (!m_accepted || y < 0 || static_cast<std::size_t>(y) >= m_seen.size() ||
+            pixels.size() != static_cast<std::size_t>(m_width) || m_seen[static_cast<std::size_t>(y)])
             return;
         m_seen[static_cast<std::size_t>(y)] = true;
         m_inner.row(y, pixels);
@@ -842,8 +833,7 @@ private:
     std::vector<bool> m_seen;
 };
 
-Result decodeEmbedded(std::span<const std::uint8_t> d, const Header& h, RowSink& sink,
-                      const EmbeddedDecoder& embedded)
+Result decodeEmbedded(std::span<const std::uint8_t> d, const Header& h, RowSink& sink, const EmbeddedDecoder& embedded)
 {
     const std::span<const std::uint8_t> payload = d.subspan(h.pixelOffset, h.payloadSize);
     std::int64_t width = 0;
@@ -868,7 +858,7 @@ Result decodeEmbedded(std::span<const std::uint8_t> d, const Header& h, RowSink&
 
 class ImageSink final : public RowSink {
 public:
-    ImageSink(Image& image, std::int64_t maxPixels) : m_image(image), m_maxPixels(maxPixels) {}
+    ImageSink(Image& image, std::int64_t maxPixels) : m_image(image), m_maxPixels(maxPixels) { }
 
     bool begin(int width, int height) override
     {
@@ -882,8 +872,8 @@ public:
 
     void row(int y, std::span<const Colour> pixels) override
     {
-        std::copy(pixels.begin(), pixels.end(),
-                  m_image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * m_image.width);
+        std::copy(
+            pixels.begin(), pixels.end(), m_image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * m_image.width);
     }
 
 private:
@@ -893,7 +883,7 @@ private:
 
 class FitSink final : public RowSink {
 public:
-    FitSink(int width, int height) : m_width(width), m_height(height) {}
+    FitSink(int width, int height) : m_width(width), m_height(height) { }
 
     bool begin(int width, int height) override
     {
@@ -949,8 +939,8 @@ bool decode(std::span<const std::uint8_t> data, RowSink& sink, const EmbeddedDec
     return decodeDetailed(data, sink, embedded) == Result::Ok;
 }
 
-std::optional<Image> decodeImage(std::span<const std::uint8_t> data, const EmbeddedDecoder& embedded,
-                                 std::int64_t maxPixels)
+std::optional<Image> decodeImage(
+    std::span<const std::uint8_t> data, const EmbeddedDecoder& embedded, std::int64_t maxPixels)
 {
     Image image;
     ImageSink sink(image, maxPixels);
@@ -959,8 +949,8 @@ std::optional<Image> decodeImage(std::span<const std::uint8_t> data, const Embed
     return image;
 }
 
-std::optional<std::vector<Colour>> decodeFitted(std::span<const std::uint8_t> data, int width, int height,
-                                                const EmbeddedDecoder& embedded)
+std::optional<std::vector<Colour>> decodeFitted(
+    std::span<const std::uint8_t> data, int width, int height, const EmbeddedDecoder& embedded)
 {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
         return std::nullopt;

@@ -43,12 +43,12 @@ using EmbeddedDecoder = std::function<bool(std::span<const std::uint8_t> payload
 // use them to tell a deliberate refusal from an accidental one.
 enum class Result {
     Ok,
-    NotBmp,      // no "BM" signature
-    BadHeader,   // header fields that contradict each other or the file
-    TooLarge,    // a side beyond kMaxSide, or a payload beyond kMaxEmbeddedPixels
+    NotBmp, // no "BM" signature
+    BadHeader, // header fields that contradict each other or the file
+    TooLarge, // a side beyond kMaxSide, or a payload beyond kMaxEmbeddedPixels
     Unsupported, // an unknown compression, or a PNG/JPEG payload with no decoder
-    BadPayload,  // a PNG/JPEG payload that is malformed or fails to decode
-    Declined,    // the sink's begin() refused the picture
+    BadPayload, // a PNG/JPEG payload that is malformed or fails to decode
+    Declined, // the sink's begin() refused the picture
 };
 
 // Decodes a BMP held in memory. Returns false for anything that is not a BMP
@@ -76,13 +76,13 @@ constexpr std::int64_t kMaxImagePixels = std::int64_t{4096} * 4096;
 
 // Whole-picture convenience for small files and tests. Refuses pictures of
 // more than maxPixels pixels rather than allocate them.
-std::optional<Image> decodeImage(std::span<const std::uint8_t> data, const EmbeddedDecoder& embedded = {},
-                                 std::int64_t maxPixels = kMaxImagePixels);
+std::optional<Image> decodeImage(
+    std::span<const std::uint8_t> data, const EmbeddedDecoder& embedded = {}, std::int64_t maxPixels = kMaxImagePixels);
 
 // Decodes and fits the picture into width x height with StretchFitter,
 // holding no more than a row of the source at a time.
-std::optional<std::vector<Colour>> decodeFitted(std::span<const std::uint8_t> data, int width, int height,
-                                                const EmbeddedDecoder& embedded = {});
+std::optional<std::vector<Colour>> decodeFitted(
+    std::span<const std::uint8_t> data, int width, int height, const EmbeddedDecoder& embedded = {});
 
 // A 24-bit, bottom-up BMP with a 40-byte header: the form every reader takes.
 std::vector<std::uint8_t> encode(const Surface& surface);

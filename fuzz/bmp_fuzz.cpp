@@ -31,8 +31,8 @@ public:
 
     void row(int y, std::span<const Colour> pixels) override
     {
-        if (!m_begun || y < 0 || static_cast<std::size_t>(y) >= m_seen.size()
-            || pixels.size() != static_cast<std::size_t>(m_width) || m_seen[static_cast<std::size_t>(y)])
+        if (!m_begun || y < 0 || static_cast<std::size_t>(y) >= m_seen.size() ||
+            pixels.size() != static_cast<std::size_t>(m_width) || m_seen[static_cast<std::size_t>(y)])
             std::abort();
         m_seen[static_cast<std::size_t>(y)] = true;
     }
@@ -89,9 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         tesmora::StretchFitter whole(image->width, image->height, 32, 32);
         for (int y = 0; y < image->height; ++y) {
-            whole.addRow(y, std::span(image->pixels)
-                                .subspan(static_cast<std::size_t>(y) * static_cast<std::size_t>(image->width),
-                                         static_cast<std::size_t>(image->width)));
+            whole.addRow(y,
+                std::span(image->pixels)
+                    .subspan(static_cast<std::size_t>(y) * static_cast<std::size_t>(image->width),
+                        static_cast<std::size_t>(image->width)));
         }
         if (whole.result() != *fitted)
             std::abort();

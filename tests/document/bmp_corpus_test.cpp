@@ -27,20 +27,14 @@ const std::set<std::string> kQuestionableWeReject{};
 // them, so those two are held to within one level.
 const std::set<std::string> kHigherPrecisionThanReference{"rgb32-111110.bmp", "rgba64.bmp"};
 
-fs::path corpusDir()
-{
-    return fs::path(TESMORA_TESTDATA_DIR) / "bmpsuite";
-}
+fs::path corpusDir() { return fs::path(TESMORA_TESTDATA_DIR) / "bmpsuite"; }
 
 struct CorpusFile {
-    std::string path;                    // relative to the corpus, e.g. "q/pal2.bmp"
+    std::string path; // relative to the corpus, e.g. "q/pal2.bmp"
     std::vector<std::string> references; // acceptable renderings; none for "-"
 };
 
-void PrintTo(const CorpusFile& file, std::ostream* out)
-{
-    *out << (file.path.empty() ? "(no corpus)" : file.path);
-}
+void PrintTo(const CorpusFile& file, std::ostream* out) { *out << (file.path.empty() ? "(no corpus)" : file.path); }
 
 std::vector<std::uint8_t> readFile(const fs::path& path)
 {
@@ -82,7 +76,8 @@ std::string testName(const ::testing::TestParamInfo<CorpusFile>& info)
     if (info.param.path.empty())
         return "CorpusMissing";
     std::string name = info.param.path.substr(0, info.param.path.rfind('.'));
-    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
     return name;
 }
 
@@ -109,9 +104,9 @@ std::string differences(const Image& decoded, const std::string& referenceName, 
         return referenceName + ": cannot load " + path.string();
     reference = reference.convertToFormat(QImage::Format_ARGB32);
     if (reference.width() != decoded.width || reference.height() != decoded.height) {
-        return referenceName + ": size " + std::to_string(reference.width()) + "x"
-               + std::to_string(reference.height()) + ", decoded " + std::to_string(decoded.width) + "x"
-               + std::to_string(decoded.height);
+        return referenceName + ": size " + std::to_string(reference.width()) + "x" +
+            std::to_string(reference.height()) + ", decoded " + std::to_string(decoded.width) + "x" +
+            std::to_string(decoded.height);
     }
     int mismatches = 0;
     long totalError = 0;
@@ -123,15 +118,14 @@ std::string differences(const Image& decoded, const std::string& referenceName, 
                 continue;
             const Colour got = decoded.pixels[static_cast<std::size_t>(y * decoded.width + x)];
             const int error = std::max({std::abs(qRed(want) - redOf(got)), std::abs(qGreen(want) - greenOf(got)),
-                                        std::abs(qBlue(want) - blueOf(got))});
+                std::abs(qBlue(want) - blueOf(got))});
             totalError += error;
             if (lossy || error <= tolerance)
                 continue;
             if (mismatches++ == 0) {
                 std::ostringstream s;
                 s << " first at (" << x << ", " << y << "): want " << qRed(want) << "," << qGreen(want) << ","
-                  << qBlue(want) << " got " << int{redOf(got)} << "," << int{greenOf(got)} << ","
-                  << int{blueOf(got)};
+                  << qBlue(want) << " got " << int{redOf(got)} << "," << int{greenOf(got)} << "," << int{blueOf(got)};
                 first = s.str();
             }
         }
@@ -160,7 +154,7 @@ std::vector<std::string> renderingsWeMustMatch(const CorpusFile& file)
     return file.references;
 }
 
-class BmpCorpus : public ::testing::TestWithParam<CorpusFile> {};
+class BmpCorpus : public ::testing::TestWithParam<CorpusFile> { };
 
 TEST_P(BmpCorpus, DecodesAsAReferenceOrIsRefused)
 {
@@ -210,8 +204,9 @@ TEST_P(BmpCorpus, DecodesAsAReferenceOrIsRefused)
     ASSERT_TRUE(fitted.has_value());
     StretchFitter whole(decoded.width, decoded.height, 32, 32);
     for (int y = 0; y < decoded.height; ++y)
-        whole.addRow(y, std::span(decoded.pixels).subspan(static_cast<std::size_t>(y * decoded.width),
-                                                          static_cast<std::size_t>(decoded.width)));
+        whole.addRow(y,
+            std::span(decoded.pixels)
+                .subspan(static_cast<std::size_t>(y * decoded.width), static_cast<std::size_t>(decoded.width)));
     EXPECT_TRUE(*fitted == whole.result()) << "fitting while streaming differs from fitting the whole picture";
 }
 

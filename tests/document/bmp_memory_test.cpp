@@ -22,8 +22,7 @@ void* tracked(std::size_t size)
         throw std::bad_alloc();
     const std::size_t live = g_live += malloc_usable_size(p);
     std::size_t peak = g_peak.load();
-    while (live > peak && !g_peak.compare_exchange_weak(peak, live)) {
-    }
+    while (live > peak && !g_peak.compare_exchange_weak(peak, live)) { }
     return p;
 }
 
@@ -37,30 +36,12 @@ void untracked(void* p) noexcept
 
 } // namespace
 
-void* operator new(std::size_t size)
-{
-    return tracked(size);
-}
-void* operator new[](std::size_t size)
-{
-    return tracked(size);
-}
-void operator delete(void* p) noexcept
-{
-    untracked(p);
-}
-void operator delete[](void* p) noexcept
-{
-    untracked(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    untracked(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    untracked(p);
-}
+void* operator new(std::size_t size) { return tracked(size); }
+void* operator new[](std::size_t size) { return tracked(size); }
+void operator delete(void* p) noexcept { untracked(p); }
+void operator delete[](void* p) noexcept { untracked(p); }
+void operator delete(void* p, std::size_t) noexcept { untracked(p); }
+void operator delete[](void* p, std::size_t) noexcept { untracked(p); }
 
 namespace tesmora::bmp::testing {
 namespace {
@@ -69,8 +50,7 @@ namespace {
 // whole picture of any case below would need 64 MiB or more.
 constexpr std::size_t kBudget = 1024 * 1024;
 
-template <typename F>
-std::size_t peakHeapOf(F&& run)
+template <typename F> std::size_t peakHeapOf(F&& run)
 {
     const std::size_t before = g_live.load();
     g_peak = before;
@@ -80,13 +60,13 @@ std::size_t peakHeapOf(F&& run)
 
 struct Declaration {
     std::string name;
-    BmpSpec spec;
+    BmpFields fields;
 };
 
-BmpSpec declaring(int width, int height, std::uint16_t bits, std::uint32_t compression,
-                  std::vector<std::uint8_t> pixels)
+BmpFields declaring(
+    int width, int height, std::uint16_t bits, std::uint32_t compression, std::vector<std::uint8_t> pixels)
 {
-    BmpSpec s;
+    BmpFields s;
     s.width = width;
     s.height = height;
     s.bitsPerPixel = bits;
@@ -110,23 +90,20 @@ std::vector<Declaration> declarations()
         {"Bitfields32", declaring(kMaxSide, 2048, 32, 3, std::vector<std::uint8_t>(4096, 0x7F))},
         {"Huffman", declaring(kMaxSide, 2048, 1, 3, {0x00, 0x10, 0x35, 0x00})},
     };
-    cases[6].spec.headerSize = 64;
-    BmpSpec rle24 = declaring(kMaxSide, kMaxSide, 24, 4, {255, 1, 2, 3, 0, 1});
+    cases[6].fields.headerSize = 64;
+    BmpFields rle24 = declaring(kMaxSide, kMaxSide, 24, 4, {255, 1, 2, 3, 0, 1});
     rle24.headerSize = 64;
     cases.push_back({"Rle24LargestSquare", rle24});
     return cases;
 }
 
-void PrintTo(const Declaration& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const Declaration& c, std::ostream* out) { *out << c.name; }
 
-class BmpMemory : public ::testing::TestWithParam<Declaration> {};
+class BmpMemory : public ::testing::TestWithParam<Declaration> { };
 
 TEST_P(BmpMemory, ATinyFileDeclaringAHugePictureStaysWithinAFewRows)
 {
-    const std::vector<std::uint8_t> bytes = buildBmp(GetParam().spec);
+    const std::vector<std::uint8_t> bytes = buildBmp(GetParam().fields);
     ASSERT_LT(bytes.size(), 1024u * 1024u);
     bool opened = false;
     const std::size_t fitted = peakHeapOf([&] { opened = decodeFitted(bytes, 32, 32).has_value(); });
@@ -136,16 +113,16 @@ TEST_P(BmpMemory, ATinyFileDeclaringAHugePictureStaysWithinAFewRows)
     EXPECT_LT(whole, kBudget) << "decodeImage peaked at " << whole << " bytes before refusing";
 }
 
-INSTANTIATE_TEST_SUITE_P(Declared, BmpMemory, ::testing::ValuesIn(declarations()),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Declared, BmpMemory, ::testing::ValuesIn(declarations()), [](const auto& info) { return info.param.name; });
 
 TEST(BmpMemory, RefusalsAllocateNothingSizedByTheHeader)
 {
-    BmpSpec huge = declaring(3000000, 2000000, 24, 0, std::vector<std::uint8_t>(64, 0));
-    BmpSpec past = declaring(kMaxSide, kMaxSide, 8, 0, {0});
+    BmpFields huge = declaring(3000000, 2000000, 24, 0, std::vector<std::uint8_t>(64, 0));
+    BmpFields past = declaring(kMaxSide, kMaxSide, 8, 0, {0});
     past.pixelOffset = 1u << 30;
-    for (const BmpSpec& spec : {huge, past}) {
-        const std::vector<std::uint8_t> bytes = buildBmp(spec);
+    for (const BmpFields& fields : {huge, past}) {
+        const std::vector<std::uint8_t> bytes = buildBmp(fields);
         const std::size_t peak = peakHeapOf([&] { EXPECT_FALSE(decodeFitted(bytes, 32, 32).has_value()); });
         EXPECT_LT(peak, 4096u);
     }

@@ -22,7 +22,12 @@ constexpr Colour kGreen = rgb(0, 255, 0);
 
 // Pictures in tests are drawn as text, one letter a pixel, top row first.
 const std::map<char, Colour> kLegend{
-    {'K', clBlack}, {'W', clWhite}, {'R', kRed}, {'G', kGreen}, {'B', clBlue}, {'Y', rgb(255, 255, 0)},
+    {'K', clBlack},
+    {'W', clWhite},
+    {'R', kRed},
+    {'G', kGreen},
+    {'B', clBlue},
+    {'Y', rgb(255, 255, 0)},
 };
 
 std::vector<std::string> draw(const Image& image)
@@ -78,16 +83,16 @@ struct Refusal {
     Result expected;
 };
 
-BmpSpec small24()
+BmpFields small24()
 {
-    BmpSpec s;
+    BmpFields s;
     s.width = 2;
     s.height = 2;
     s.pixels.assign(16, 0x40);
     return s;
 }
 
-std::vector<std::uint8_t> with(BmpSpec s, const std::function<void(BmpSpec&)>& change)
+std::vector<std::uint8_t> with(BmpFields s, const std::function<void(BmpFields&)>& change)
 {
     change(s);
     return buildBmp(s);
@@ -107,65 +112,82 @@ std::vector<Refusal> refusals()
         {"PngSignature", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, Result::NotBmp},
         {"OnlyTheSignature", {'B', 'M'}, Result::BadHeader},
         {"HeaderCutShort", std::vector<std::uint8_t>(good.begin(), good.begin() + 30), Result::BadHeader},
-        {"HeaderSize66", with(small24(), [](BmpSpec& s) { s.headerSize = 66; }), Result::BadHeader},
-        {"HeaderSize200", with(small24(), [](BmpSpec& s) { s.headerSize = 200; }), Result::BadHeader},
-        {"WidthZero", with(small24(), [](BmpSpec& s) { s.width = 0; }), Result::BadHeader},
-        {"WidthNegative", with(small24(), [](BmpSpec& s) { s.width = -2; }), Result::BadHeader},
-        {"WidthIntMin", with(small24(), [](BmpSpec& s) { s.width = INT_MIN; }), Result::BadHeader},
-        {"HeightZero", with(small24(), [](BmpSpec& s) { s.height = 0; }), Result::BadHeader},
-        {"Width16385", with(small24(), [](BmpSpec& s) { s.width = 16385; }), Result::TooLarge},
-        {"Height16385", with(small24(), [](BmpSpec& s) { s.height = 16385; }), Result::TooLarge},
-        {"TopDownHeight16385", with(small24(), [](BmpSpec& s) { s.height = -16385; }), Result::TooLarge},
-        {"HeightIntMin", with(small24(), [](BmpSpec& s) { s.height = INT_MIN; }), Result::TooLarge},
-        {"HeightIntMax", with(small24(), [](BmpSpec& s) { s.height = INT_MAX; }), Result::TooLarge},
-        {"ThreeMillionWide", with(small24(), [](BmpSpec& s) { s.width = 3000000; s.height = 2000000; }),
-         Result::TooLarge},
-        {"Os2CoreWidth16385", with(small24(), [](BmpSpec& s) { s.headerSize = 12; s.width = 16385; }),
-         Result::TooLarge},
-        {"PlanesZero", with(small24(), [](BmpSpec& s) { s.planes = 0; }), Result::BadHeader},
-        {"BitsPerPixelZero", with(small24(), [](BmpSpec& s) { s.bitsPerPixel = 0; }), Result::BadHeader},
-        {"BitsPerPixel7", with(small24(), [](BmpSpec& s) { s.bitsPerPixel = 7; }), Result::BadHeader},
-        {"Rle8At4Bits", with(small24(), [](BmpSpec& s) { s.bitsPerPixel = 4; s.compression = 1; }),
-         Result::BadHeader},
-        {"BitfieldsAt24Bits", with(small24(), [](BmpSpec& s) { s.compression = 3; s.masks = {0xFF, 0xFF00, 0xFF0000}; }),
-         Result::BadHeader},
-        {"UnknownCompression", with(small24(), [](BmpSpec& s) { s.compression = 99; }), Result::Unsupported},
-        {"CmykCompression", with(small24(), [](BmpSpec& s) { s.compression = 11; }), Result::Unsupported},
-        {"PixelOffsetPastEnd", with(small24(), [](BmpSpec& s) { s.pixelOffset = 100000; }), Result::BadHeader},
-        {"PixelOffsetAtEnd", with(small24(), [](BmpSpec& s) { s.pixelOffset = 54 + 16; }), Result::BadHeader},
-        {"PixelOffsetInsideHeader", with(small24(), [](BmpSpec& s) { s.pixelOffset = 20; }), Result::BadHeader},
-        {"PixelOffsetHuge", with(small24(), [](BmpSpec& s) { s.pixelOffset = 0xFFFFFFF0u; }), Result::BadHeader},
+        {"HeaderSize66", with(small24(), [](BmpFields& s) { s.headerSize = 66; }), Result::BadHeader},
+        {"HeaderSize200", with(small24(), [](BmpFields& s) { s.headerSize = 200; }), Result::BadHeader},
+        {"WidthZero", with(small24(), [](BmpFields& s) { s.width = 0; }), Result::BadHeader},
+        {"WidthNegative", with(small24(), [](BmpFields& s) { s.width = -2; }), Result::BadHeader},
+        {"WidthIntMin", with(small24(), [](BmpFields& s) { s.width = INT_MIN; }), Result::BadHeader},
+        {"HeightZero", with(small24(), [](BmpFields& s) { s.height = 0; }), Result::BadHeader},
+        {"Width16385", with(small24(), [](BmpFields& s) { s.width = 16385; }), Result::TooLarge},
+        {"Height16385", with(small24(), [](BmpFields& s) { s.height = 16385; }), Result::TooLarge},
+        {"TopDownHeight16385", with(small24(), [](BmpFields& s) { s.height = -16385; }), Result::TooLarge},
+        {"HeightIntMin", with(small24(), [](BmpFields& s) { s.height = INT_MIN; }), Result::TooLarge},
+        {"HeightIntMax", with(small24(), [](BmpFields& s) { s.height = INT_MAX; }), Result::TooLarge},
+        {"ThreeMillionWide",
+            with(small24(),
+                [](BmpFields& s) {
+                    s.width = 3000000;
+                    s.height = 2000000;
+                }),
+            Result::TooLarge},
+        {"Os2CoreWidth16385",
+            with(small24(),
+                [](BmpFields& s) {
+                    s.headerSize = 12;
+                    s.width = 16385;
+                }),
+            Result::TooLarge},
+        {"PlanesZero", with(small24(), [](BmpFields& s) { s.planes = 0; }), Result::BadHeader},
+        {"BitsPerPixelZero", with(small24(), [](BmpFields& s) { s.bitsPerPixel = 0; }), Result::BadHeader},
+        {"BitsPerPixel7", with(small24(), [](BmpFields& s) { s.bitsPerPixel = 7; }), Result::BadHeader},
+        {"Rle8At4Bits",
+            with(small24(),
+                [](BmpFields& s) {
+                    s.bitsPerPixel = 4;
+                    s.compression = 1;
+                }),
+            Result::BadHeader},
+        {"BitfieldsAt24Bits",
+            with(small24(),
+                [](BmpFields& s) {
+                    s.compression = 3;
+                    s.masks = {0xFF, 0xFF00, 0xFF0000};
+                }),
+            Result::BadHeader},
+        {"UnknownCompression", with(small24(), [](BmpFields& s) { s.compression = 99; }), Result::Unsupported},
+        {"CmykCompression", with(small24(), [](BmpFields& s) { s.compression = 11; }), Result::Unsupported},
+        {"PixelOffsetPastEnd", with(small24(), [](BmpFields& s) { s.pixelOffset = 100000; }), Result::BadHeader},
+        {"PixelOffsetAtEnd", with(small24(), [](BmpFields& s) { s.pixelOffset = 54 + 16; }), Result::BadHeader},
+        {"PixelOffsetInsideHeader", with(small24(), [](BmpFields& s) { s.pixelOffset = 20; }), Result::BadHeader},
+        {"PixelOffsetHuge", with(small24(), [](BmpFields& s) { s.pixelOffset = 0xFFFFFFF0u; }), Result::BadHeader},
         {"MasksPastEnd",
-         [] {
-             BmpSpec s = small24();
-             s.bitsPerPixel = 16;
-             s.compression = 3;
-             std::vector<std::uint8_t> bytes = buildBmp(s);
-             bytes.resize(60);
-             return bytes;
-         }(),
-         Result::BadHeader},
+            [] {
+                BmpFields s = small24();
+                s.bitsPerPixel = 16;
+                s.compression = 3;
+                std::vector<std::uint8_t> bytes = buildBmp(s);
+                bytes.resize(60);
+                return bytes;
+            }(),
+            Result::BadHeader},
         {"PaletteAndPixelsPastEnd",
-         [] {
-             BmpSpec s;
-             s.bitsPerPixel = 8;
-             s.coloursUsed = 256;
-             s.pixelOffset = 54 + 1024;
-             s.pixels = {0};
-             return buildBmp(s); // a 56-byte file claiming a 1024-byte palette
-         }(),
-         Result::BadHeader},
+            [] {
+                BmpFields s;
+                s.bitsPerPixel = 8;
+                s.coloursUsed = 256;
+                s.pixelOffset = 54 + 1024;
+                s.pixels = {0};
+                return buildBmp(s); // a 56-byte file claiming a 1024-byte palette
+            }(),
+            Result::BadHeader},
     };
     cases.push_back({"NotBm", patched(good, 0, {'B', 'A'}), Result::NotBmp});
     return cases;
 }
 
-void PrintTo(const Refusal& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const Refusal& c, std::ostream* out) { *out << c.name; }
 
-class BmpRefuses : public ::testing::TestWithParam<Refusal> {};
+class BmpRefuses : public ::testing::TestWithParam<Refusal> { };
 
 TEST_P(BmpRefuses, WithItsReason)
 {
@@ -175,8 +197,8 @@ TEST_P(BmpRefuses, WithItsReason)
     EXPECT_FALSE(decodeFitted(c.bytes, 32, 32).has_value());
 }
 
-INSTANTIATE_TEST_SUITE_P(Hostile, BmpRefuses, ::testing::ValuesIn(refusals()),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, BmpRefuses, ::testing::ValuesIn(refusals()), [](const auto& info) { return info.param.name; });
 
 // ---- Files that decode, pixel by pixel ----
 
@@ -194,7 +216,7 @@ std::vector<Decoding> decodings()
     std::vector<Decoding> cases;
 
     {
-        BmpSpec s;
+        BmpFields s;
         s.width = 2;
         s.height = -2;
         s.pixels = {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0};
@@ -203,14 +225,14 @@ std::vector<Decoding> decodings()
         cases.push_back({"BottomUp24", buildBmp(s), {"BW", "RG"}});
     }
     {
-        BmpSpec s;
+        BmpFields s;
         s.width = 2;
         s.height = 2;
         s.pixels = {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 0}; // the second row: one whole pixel and one byte
         cases.push_back({"Truncated24FillsBlack", buildBmp(s), {"BK", "RG"}});
     }
     {
-        BmpSpec s;
+        BmpFields s;
         s.width = 3;
         s.height = 2;
         s.bitsPerPixel = 8;
@@ -219,7 +241,7 @@ std::vector<Decoding> decodings()
         cases.push_back({"Truncated8FillsIndex0", buildBmp(s), {"WRR", "GBW"}});
     }
     {
-        BmpSpec s;
+        BmpFields s;
         s.width = 4;
         s.height = 1;
         s.bitsPerPixel = 8;
@@ -233,7 +255,7 @@ std::vector<Decoding> decodings()
         cases.push_back({"IndexPastColoursUsed", buildBmp(s), {"RGKK"}});
     }
     {
-        BmpSpec s;
+        BmpFields s;
         s.headerSize = 12;
         s.width = 3;
         s.height = 1;
@@ -243,7 +265,7 @@ std::vector<Decoding> decodings()
         cases.push_back({"Os2CoreThreeBytePalette", buildBmp(s), {"RWR"}});
     }
     {
-        BmpSpec s;
+        BmpFields s;
         s.width = 5;
         s.height = 1;
         s.bitsPerPixel = 2;
@@ -252,18 +274,16 @@ std::vector<Decoding> decodings()
         cases.push_back({"TwoBitsPerPixel", buildBmp(s), {"RGBWG"}});
     }
     {
-        // Each channel is scaled as value * 255 / max, so white is 255 at
-        // every width and 0x8410 in 5-6-5 is 132, 130, 132 rather than the
-        // shifted 128, 128, 128.
-        BmpSpec s;
+        // Each channel is scaled as value * 255 / max, so a full channel is
+        // 255 at every mask width.
+        BmpFields s;
         s.width = 3;
         s.height = 1;
         s.bitsPerPixel = 16;
         s.compression = 3;
         s.masks = {0xF800, 0x07E0, 0x001F};
-        s.pixels = le16({0xFFFF, 0xF800, 0x8410, 0});
-        std::vector<std::uint8_t> bytes = buildBmp(s);
-        cases.push_back({"Rgb565WhiteIs255", bytes, {"WR?"}});
+        s.pixels = le16({0xFFFF, 0xF800, 0x001F, 0});
+        cases.push_back({"Rgb565WhiteIs255", buildBmp(s), {"WRB"}});
         s.bitsPerPixel = 32;
         s.masks = {0x3FF00000, 0x000FFC00, 0x000003FF};
         s.pixels = le32({0x3FFFFFFF, 0x3FF00000, 0x000FFC00});
@@ -277,7 +297,7 @@ std::vector<Decoding> decodings()
     {
         // Bottom-up: the first stored line is the bottom row. A delta and
         // the end-of-line and end-of-picture codes leave pixels to index 0.
-        BmpSpec s;
+        BmpFields s;
         s.width = 4;
         s.height = 3;
         s.bitsPerPixel = 8;
@@ -298,7 +318,7 @@ std::vector<Decoding> decodings()
         cases.push_back({"Rle8DeltaPastTheEdge", buildBmp(s), {"RRRR", "RRRR"}});
     }
     {
-        BmpSpec s;
+        BmpFields s;
         s.width = 5;
         s.height = 2;
         s.bitsPerPixel = 4;
@@ -309,7 +329,7 @@ std::vector<Decoding> decodings()
     }
     {
         // OS/2's 24-bit RLE in a 64-byte OS/2 header: runs carry B, G, R.
-        BmpSpec s;
+        BmpFields s;
         s.headerSize = 64;
         s.width = 3;
         s.height = 1;
@@ -320,12 +340,9 @@ std::vector<Decoding> decodings()
     return cases;
 }
 
-void PrintTo(const Decoding& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const Decoding& c, std::ostream* out) { *out << c.name; }
 
-class BmpDecodes : public ::testing::TestWithParam<Decoding> {};
+class BmpDecodes : public ::testing::TestWithParam<Decoding> { };
 
 TEST_P(BmpDecodes, AsDrawn)
 {
@@ -337,12 +354,14 @@ TEST_P(BmpDecodes, AsDrawn)
     EXPECT_EQ(draw(sink.image()), c.picture);
 }
 
-INSTANTIATE_TEST_SUITE_P(Crafted, BmpDecodes, ::testing::ValuesIn(decodings()),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Crafted, BmpDecodes, ::testing::ValuesIn(decodings()), [](const auto& info) { return info.param.name; });
 
+// 0x8410 in 5-6-5 is 16/31, 32/63, 16/31: 132, 130, 132, not the shifted
+// 128, 128, 128.
 TEST(BmpDecode, Rgb565MidGreyScalesExactly)
 {
-    BmpSpec s;
+    BmpFields s;
     s.width = 1;
     s.height = 1;
     s.bitsPerPixel = 16;
@@ -360,7 +379,7 @@ TEST(BmpDecode, OpensTheLargestSideAllowed)
 {
     // A 1-bit 16384 x 16384 picture, white left half and black right half:
     // 32 MiB of pixels that must stream through the fitter a row at a time.
-    BmpSpec s;
+    BmpFields s;
     s.width = kMaxSide;
     s.height = kMaxSide;
     s.bitsPerPixel = 1;
@@ -379,7 +398,7 @@ TEST(BmpDecode, OpensTheLargestSideAllowed)
 
 TEST(BmpDecode, ATinyRleFileDeclaringTheLargestSizeFillsIt)
 {
-    BmpSpec s;
+    BmpFields s;
     s.width = kMaxSide;
     s.height = kMaxSide;
     s.bitsPerPixel = 8;
@@ -396,9 +415,9 @@ TEST(BmpDecode, ATinyRleFileDeclaringTheLargestSizeFillsIt)
 
 // ---- Fitting into 32 x 32 ----
 
-BmpSpec picture24(int width, int height, const std::vector<Colour>& pixels)
+BmpFields picture24(int width, int height, const std::vector<Colour>& pixels)
 {
-    BmpSpec s;
+    BmpFields s;
     s.width = width;
     s.height = height;
     const std::size_t rowBytes = static_cast<std::size_t>(width * 3 + 3) / 4 * 4;
@@ -432,8 +451,8 @@ TEST(BmpFit, A64x64PictureOpensAsIts2x2AndReduction)
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
             const auto at = [&](int sx, int sy) { return source[static_cast<std::size_t>(sy * 64 + sx)]; };
-            const Colour expected = at(2 * x, 2 * y) & at(2 * x + 1, 2 * y) & at(2 * x, 2 * y + 1)
-                                    & at(2 * x + 1, 2 * y + 1);
+            const Colour expected =
+                at(2 * x, 2 * y) & at(2 * x + 1, 2 * y) & at(2 * x, 2 * y + 1) & at(2 * x + 1, 2 * y + 1);
             ASSERT_EQ((*fitted)[static_cast<std::size_t>(y * 32 + x)], expected) << x << "," << y;
         }
     }
@@ -446,8 +465,8 @@ TEST(BmpFit, A16x16PictureOpensWithEveryPixelDoubled)
     ASSERT_TRUE(fitted.has_value());
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
-            ASSERT_EQ((*fitted)[static_cast<std::size_t>(y * 32 + x)],
-                      source[static_cast<std::size_t>((y / 2) * 16 + x / 2)])
+            ASSERT_EQ(
+                (*fitted)[static_cast<std::size_t>(y * 32 + x)], source[static_cast<std::size_t>((y / 2) * 16 + x / 2)])
                 << x << "," << y;
         }
     }
@@ -473,7 +492,7 @@ std::vector<std::uint8_t> encodedWithQt(const QImage& image, const char* format)
 
 std::vector<std::uint8_t> withPayload(std::uint32_t compression, std::vector<std::uint8_t> payload)
 {
-    BmpSpec s;
+    BmpFields s;
     s.headerSize = 124;
     s.width = 3;
     s.height = 2;
@@ -496,9 +515,9 @@ std::vector<std::uint8_t> pngDeclaring(std::uint32_t width, std::uint32_t height
 
 std::vector<std::uint8_t> jpegDeclaring(std::uint16_t width, std::uint16_t height)
 {
-    return {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0, 0, 0xFF, 0xC0, 0, 11, 8,
-            static_cast<std::uint8_t>(height >> 8), static_cast<std::uint8_t>(height),
-            static_cast<std::uint8_t>(width >> 8), static_cast<std::uint8_t>(width), 1, 1, 0x11, 0};
+    return {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0, 0, 0xFF, 0xC0, 0, 11, 8, static_cast<std::uint8_t>(height >> 8),
+        static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(width >> 8), static_cast<std::uint8_t>(width), 1,
+        1, 0x11, 0};
 }
 
 TEST(BmpEmbedded, PngAndJpegPayloadsGoToTheEmbeddedDecoder)
@@ -578,10 +597,7 @@ TEST(BmpEmbedded, AMisbehavingDecoderStillYieldsEachRowOnce)
 
 // ---- Huffman 1D against an independent encoder ----
 
-bool haveImageMagick()
-{
-    return fs::exists("/usr/bin/convert");
-}
+bool haveImageMagick() { return fs::exists("/usr/bin/convert"); }
 
 std::vector<std::uint8_t> readFile(const fs::path& path)
 {
@@ -643,7 +659,8 @@ TEST(BmpHuffman, DecodesEveryRunLengthAsImageMagickEncodesIt)
             std::vector<bool> row;
             bool black = startBlack;
             while (static_cast<int>(row.size()) < width) {
-                const int run = std::min(next < lengths.size() ? lengths[next++] : 5, width - static_cast<int>(row.size()));
+                const int run =
+                    std::min(next < lengths.size() ? lengths[next++] : 5, width - static_cast<int>(row.size()));
                 row.insert(row.end(), static_cast<std::size_t>(run), black);
                 black = !black;
             }
@@ -665,13 +682,13 @@ TEST(BmpHuffman, DecodesEveryRunLengthAsImageMagickEncodesIt)
             }
         }
     }
-    const std::string command = "/usr/bin/convert '" + (dir.path() / "runs.pbm").string() + "' 'fax:"
-                                + (dir.path() / "runs.g3").string() + "'";
+    const std::string command =
+        "/usr/bin/convert '" + (dir.path() / "runs.pbm").string() + "' 'fax:" + (dir.path() / "runs.g3").string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::vector<std::uint8_t> g3 = readFile(dir.path() / "runs.g3");
     ASSERT_FALSE(g3.empty());
 
-    BmpSpec s;
+    BmpFields s;
     s.headerSize = 64;
     s.width = width;
     s.height = -static_cast<int>(rows.size()); // the fax stream starts at the top
@@ -725,7 +742,7 @@ TEST(BmpEncode, WritesA24BitBottomUpFileWithA40ByteHeader)
     EXPECT_EQ(bytes[56], redOf(bottomLeft));
 }
 
-class BmpRoundTrip : public ::testing::TestWithParam<std::pair<int, int>> {};
+class BmpRoundTrip : public ::testing::TestWithParam<std::pair<int, int>> { };
 
 TEST_P(BmpRoundTrip, ReadsBackIdenticallyInOurReaderAndImageMagick)
 {
@@ -745,8 +762,8 @@ TEST_P(BmpRoundTrip, ReadsBackIdenticallyInOurReaderAndImageMagick)
     TempDir dir;
     ASSERT_FALSE(dir.path().empty());
     const fs::path file = dir.path() / "written.bmp";
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     const std::vector<std::uint8_t> theirs = runToBytes("/usr/bin/convert '" + file.string() + "' -depth 8 rgb:-");
     ASSERT_EQ(theirs.size(), expected.size() * 3);
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -755,10 +772,8 @@ TEST_P(BmpRoundTrip, ReadsBackIdenticallyInOurReaderAndImageMagick)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BmpRoundTrip,
-                         ::testing::Values(std::pair{32, 32}, std::pair{5, 3}, std::pair{1, 1}, std::pair{7, 2}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
-                         });
+    ::testing::Values(std::pair{32, 32}, std::pair{5, 3}, std::pair{1, 1}, std::pair{7, 2}),
+    [](const auto& info) { return std::to_string(info.param.first) + "x" + std::to_string(info.param.second); });
 
 } // namespace
 } // namespace tesmora::bmp::testing

@@ -57,7 +57,7 @@ public:
             m_faults.push_back("row " + std::to_string(y) + " delivered twice");
         m_seen[static_cast<std::size_t>(y)] = true;
         std::copy_n(pixels.begin(), std::min<std::size_t>(pixels.size(), static_cast<std::size_t>(m_image.width)),
-                    m_image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * m_image.width);
+            m_image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * m_image.width);
     }
 
     // Faults, plus any row a successful decode never delivered.
@@ -98,8 +98,7 @@ inline bool qtEmbeddedDecoder(std::span<const std::uint8_t> payload, RowSink& si
         for (int x = 0; x < image.width(); ++x) {
             const QRgb p = line[x];
             row[static_cast<std::size_t>(x)] = rgb(static_cast<std::uint8_t>(qRed(p)),
-                                                   static_cast<std::uint8_t>(qGreen(p)),
-                                                   static_cast<std::uint8_t>(qBlue(p)));
+                static_cast<std::uint8_t>(qGreen(p)), static_cast<std::uint8_t>(qBlue(p)));
         }
         sink.row(y, row);
     }
@@ -108,7 +107,7 @@ inline bool qtEmbeddedDecoder(std::span<const std::uint8_t> payload, RowSink& si
 
 // Fields of a hand-made BMP. Offsets and sizes left unset are computed so the
 // file is well formed; set them to make it otherwise.
-struct BmpSpec {
+struct BmpFields {
     std::uint32_t headerSize = 40;
     std::int32_t width = 1;
     std::int32_t height = 1;
@@ -116,9 +115,9 @@ struct BmpSpec {
     std::uint16_t bitsPerPixel = 24;
     std::uint32_t compression = 0;
     std::uint32_t coloursUsed = 0;
-    std::vector<std::uint32_t> masks;   // written straight after the header
-    std::vector<Colour> palette;        // written as B, G, R (and 0 unless the header is 12 bytes)
-    std::vector<std::uint8_t> pixels;   // stored bytes, as the file holds them
+    std::vector<std::uint32_t> masks; // written straight after the header
+    std::vector<Colour> palette; // written as B, G, R (and 0 unless the header is 12 bytes)
+    std::vector<std::uint8_t> pixels; // stored bytes, as the file holds them
     std::optional<std::uint32_t> pixelOffset;
     std::optional<std::uint32_t> imageSize;
 };
@@ -129,7 +128,7 @@ inline void putLe(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t 
         out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-inline std::vector<std::uint8_t> buildBmp(const BmpSpec& s)
+inline std::vector<std::uint8_t> buildBmp(const BmpFields& s)
 {
     const std::size_t entrySize = s.headerSize == 12 ? 3 : 4;
     const std::size_t headers = 14 + s.headerSize + 4 * s.masks.size() + entrySize * s.palette.size();
