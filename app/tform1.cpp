@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QToolButton>
+#include <QVarLengthArray>
 
 #include <cmath>
 
@@ -33,8 +34,7 @@ QFont uiFont(int pixelHeight)
     // never shows as boxes.
     static const bool substituted = [] {
         QFont::insertSubstitutions(kUiFontFamily,
-                                   {QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック"),
-                                    QStringLiteral("Noto Sans CJK JP")});
+            {QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック"), QStringLiteral("Noto Sans CJK JP")});
         return true;
     }();
     (void)substituted;
@@ -88,9 +88,9 @@ Panel* makePanel(QWidget* parent, const QString& name, const QRect& geometry)
 
 } // namespace
 
-TForm1::TForm1(Dialogs* dialogs, QWidget* parent)
-    : QMainWindow(parent), m_ownDialogs(dialogs ? nullptr : std::make_unique<QtDialogs>(this)),
-      m_dialogs(dialogs ? *dialogs : *m_ownDialogs)
+TForm1::TForm1(Dialogs* dialogs, QWidget* parent) :
+    QMainWindow(parent), m_ownDialogs(dialogs ? nullptr : std::make_unique<QtDialogs>(this)),
+    m_dialogs(dialogs ? *dialogs : *m_ownDialogs)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kDesignedCaption);
@@ -111,13 +111,10 @@ TForm1::TForm1(Dialogs* dialogs, QWidget* parent)
     FormCreate();
 }
 
-TForm1::~TForm1()
-{
-    m_surfaces.repaintNow = nullptr;
-}
+TForm1::~TForm1() { m_surfaces.repaintNow = nullptr; }
 
-QToolButton* TForm1::makeToolButton(Tool tool, const QString& name, int left, int top, const QString& hint,
-                                    bool hintShown)
+QToolButton* TForm1::makeToolButton(
+    Tool tool, const QString& name, int left, int top, const QString& hint, bool hintShown)
 {
     auto* b = new QToolButton(Panel3);
     b->setObjectName(name);
@@ -162,7 +159,7 @@ void TForm1::buildControls(QWidget* client)
     // These two keep their hints but show no tooltip.
     flood = makeToolButton(Tool::flood, QStringLiteral("flood"), 8, 88, QStringLiteral("塗りつぶす"), false);
     spoite = makeToolButton(Tool::spoite, QStringLiteral("spoite"), 41, 88,
-                            QStringLiteral("指定した場所の色を抽出  右クリック ：ペン 、左クリック：ブラシ"), false);
+        QStringLiteral("指定した場所の色を抽出  右クリック ：ペン 、左クリック：ブラシ"), false);
     dot->setChecked(true);
 
     Panel1 = makePanel(client, QStringLiteral("Panel1"), {312, 12, 49, 49});
@@ -205,8 +202,10 @@ void TForm1::buildControls(QWidget* client)
 // whole; they never shrink below their designed 20 x 15.
 void TForm1::fitToText(HintLabel* label)
 {
+    // A fixed size also keeps each new text from asking the parent for a
+    // new layout, which it does not have.
     const QSize hint = label->sizeHint();
-    label->resize(std::max(20, hint.width()), std::max(15, hint.height()));
+    label->setFixedSize(std::max(20, hint.width()), std::max(15, hint.height()));
 }
 
 void TForm1::setCoordinate(HintLabel* label, const QString& text)
@@ -249,9 +248,9 @@ void TForm1::buildMenus()
     N3 = N2->addAction(QStringLiteral("注意"));
     About1 = N2->addAction(QStringLiteral("バージョン情報"));
 
-    const std::pair<QAction*, const char*> names[] = {
-        {New1, "New1"}, {Open1, "Open1"},     {Save1, "Save1"}, {SaveAs1, "SaveAs1"}, {N1, "N1"},
-        {Exit1, "Exit1"}, {Undo1, "Undo1"}, {filename1, "filename1"}, {N3, "N3"}, {About1, "About1"}};
+    const std::pair<QAction*, const char*> names[] = {{New1, "New1"}, {Open1, "Open1"}, {Save1, "Save1"},
+        {SaveAs1, "SaveAs1"}, {N1, "N1"}, {Exit1, "Exit1"}, {Undo1, "Undo1"}, {filename1, "filename1"}, {N3, "N3"},
+        {About1, "About1"}};
     for (const auto& [action, name] : names)
         action->setObjectName(QLatin1String(name));
 }
@@ -286,10 +285,7 @@ void TForm1::connectHandlers()
     connect(pos_y, &HintLabel::mouseMoved, this, &TForm1::pos_yMouseMove);
 }
 
-Tool TForm1::currentTool() const
-{
-    return static_cast<Tool>(m_toolGroup->checkedId());
-}
+Tool TForm1::currentTool() const { return static_cast<Tool>(m_toolGroup->checkedId()); }
 
 void TForm1::FormCreate()
 {
@@ -326,12 +322,11 @@ void TForm1::repaintNow()
     // The view is told what changed by the surfaces: comparing all its
     // pixels would cost more than the drag step itself.
     Image1->surfaceChanged();
-    QRegion view;
-    for (const Rect& r : m_surfaces.takeViewChanges()) {
-        if (r.right > r.left && r.bottom > r.top)
-            view += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-    }
-    Image2->surfaceChanged(view);
+    const std::vector<Rect> changes = m_surfaces.takeViewChanges();
+    QVarLengthArray<QRect, 64> view;
+    for (const Rect& r : changes)
+        view.append(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    Image2->surfaceChanged(std::span<const QRect>(view.data(), static_cast<std::size_t>(view.size())));
     // One synchronous paint and flush carries out every update pending in
     // the window, the coordinate labels' included.
     QEvent paintNow(QEvent::UpdateRequest);

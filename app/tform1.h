@@ -115,8 +115,7 @@ private:
     void buildControls(QWidget* client);
     void buildMenus();
     void connectHandlers();
-    QToolButton* makeToolButton(Tool tool, const QString& name, int left, int top, const QString& hint,
-                                bool hintShown);
+    QToolButton* makeToolButton(Tool tool, const QString& name, int left, int top, const QString& hint, bool hintShown);
 
     std::unique_ptr<Dialogs> m_ownDialogs;
     Dialogs& m_dialogs;

@@ -1,19 +1,23 @@
 #include "app/widgets.h"
 
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QStyle>
 #include <QTextDocument>
 #include <qdrawutil.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace tesmora {
 
 QColor toQColor(Colour c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
 Colour fromQColor(const QColor& c)
 {
-    return rgb(static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
-               static_cast<std::uint8_t>(c.blue()));
+    return rgb(
+        static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()), static_cast<std::uint8_t>(c.blue()));
 }
 
 ImageView::ImageView(const Surface& surface, QWidget* parent) :
@@ -25,13 +29,40 @@ ImageView::ImageView(const Surface& surface, QWidget* parent) :
     convert(QRect(0, 0, surface.width(), surface.height()));
 }
 
+namespace {
+
+// toQRgb over a row, four pixels at a time where the processor allows.
+void convertRow(const Colour* src, QRgb* dst, int n)
+{
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i low = _mm_set1_epi32(0xFF);
+    const __m128i green = _mm_set1_epi32(0xFF00);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i red = _mm_slli_epi32(_mm_and_si128(c, low), 16);
+        const __m128i blue = _mm_and_si128(_mm_srli_epi32(c, 16), low);
+        const __m128i rgb = _mm_or_si128(_mm_or_si128(red, _mm_and_si128(c, green)), _mm_or_si128(blue, opaque));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), rgb);
+    }
+#endif
+    for (; i < n; ++i)
+        dst[i] = toQRgb(src[i]);
+}
+
+} // namespace
+
 void ImageView::convert(const QRect& area)
 {
+    if (area.isEmpty())
+        return;
+    // bits() once: scanLine() would check for sharing on every row.
+    uchar* bits = m_shown.bits();
+    const qsizetype stride = m_shown.bytesPerLine();
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        const Colour* src = m_surface.row(y);
-        auto* dst = reinterpret_cast<QRgb*>(m_shown.scanLine(y));
-        for (int x = area.left(); x <= area.right(); ++x)
-            dst[x] = toQRgb(src[x]);
+        auto* dst = reinterpret_cast<QRgb*>(bits + y * stride);
+        convertRow(m_surface.row(y) + area.left(), dst + area.left(), area.width());
     }
 }
 
@@ -72,17 +103,18 @@ QRect ImageView::surfaceChanged()
     return changed;
 }
 
-void ImageView::surfaceChanged(const QRegion& area)
+void ImageView::surfaceChanged(std::span<const QRect> areas)
 {
-    if (area.isEmpty())
-        return;
-    const QRegion changed = area & rect();
-    for (const QRect& r : changed)
+    QRect changed;
+    for (const QRect& area : areas) {
+        const QRect r = area & rect();
         convert(r);
+        changed |= r;
+    }
     // One box is repainted: a region of many would be painted span by span,
     // which Qt farms out to worker threads at a cost far above the copy.
     if (!changed.isEmpty())
-        update(changed.boundingRect());
+        update(changed);
 }
 
 void ImageView::paintEvent(QPaintEvent*)
@@ -100,7 +132,7 @@ void ImageView::mousePressEvent(QMouseEvent* event) { emit mousePressed(event); 
 void ImageView::mouseMoveEvent(QMouseEvent* event) { emit mouseMoved(event); }
 void ImageView::mouseReleaseEvent(QMouseEvent* event) { emit mouseReleased(event); }
 
-Panel::Panel(QWidget* parent) : QFrame(parent), m_color(palette().color(QPalette::Window)) {}
+Panel::Panel(QWidget* parent) : QFrame(parent), m_color(palette().color(QPalette::Window)) { }
 
 void Panel::setColor(const QColor& color)
 {
@@ -185,8 +217,8 @@ void HintLabel::changeEvent(QEvent* event)
 void HintLabel::paintEvent(QPaintEvent* event)
 {
     // Rich text, pictures and frames are left to the label itself.
-    if (textFormat() == Qt::RichText || Qt::mightBeRichText(text()) || frameShape() != QFrame::NoFrame ||
-        margin() != 0 || indent() > 0) {
+    if (textFormat() == Qt::RichText || Qt::mightBeRichText(text()) || !pixmap().isNull() || wordWrap() ||
+        frameShape() != QFrame::NoFrame || margin() != 0 || indent() > 0) {
         QLabel::paintEvent(event);
         return;
     }
@@ -211,8 +243,8 @@ const QImage& HintLabel::pictureOfText()
         QPainter p(&image);
         p.setFont(font());
         p.setLayoutDirection(layoutDirection());
-        style()->drawItemText(&p, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()),
-            palette(), isEnabled(), t, foregroundRole());
+        style()->drawItemText(&p, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+            isEnabled(), t, foregroundRole());
     }
     return m_pictures.insert(t, Picture{size(), ratio, std::move(image)})->image;
 }
@@ -220,8 +252,7 @@ const QImage& HintLabel::pictureOfText()
 void Bevel::paintEvent(QPaintEvent* event)
 {
     const qreal ratio = devicePixelRatioF();
-    const Look look{size(), ratio, frameStyle(), lineWidth(), midLineWidth(), palette().cacheKey(),
-        style()->name()};
+    const Look look{size(), ratio, frameStyle(), lineWidth(), midLineWidth(), palette().cacheKey(), style()->name()};
     if (look != m_look || m_picture.isNull()) {
         m_picture = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
         m_picture.setDevicePixelRatio(ratio);

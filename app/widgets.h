@@ -6,9 +6,9 @@
 #include <QHash>
 #include <QImage>
 #include <QLabel>
-#include <QRegion>
 #include <QWidget>
 
+#include <span>
 #include <vector>
 
 namespace tesmora {
@@ -24,9 +24,9 @@ public:
     // Takes in what changed on the surface and schedules a repaint of just
     // those pixels; returns their box, empty when nothing changed.
     QRect surfaceChanged();
-    // The same when the caller knows that nothing outside area changed, so
-    // the rest of the surface is not even looked at.
-    void surfaceChanged(const QRegion& area);
+    // The same when the caller knows that nothing outside these boxes
+    // changed, so the rest of the surface is not even looked at.
+    void surfaceChanged(std::span<const QRect> areas);
 
 signals:
     void mousePressed(QMouseEvent* event);

@@ -134,7 +134,7 @@ BENCHMARK(BM_Hover_NewPixel);
 
 // One drag step of a tool: press once, then each iteration moves the pointer
 // between two places some pixels apart, so every step changes the preview.
-void dragStep(benchmark::State& state, QToolButton* TForm1::* button)
+void dragStep(benchmark::State& state, QToolButton* TForm1::*button)
 {
     Editor& e = editor();
     TForm1& f = e.form();
@@ -165,6 +165,23 @@ void dragStep(benchmark::State& state, QToolButton* TForm1::* button)
     e.release(pen ? viewPoint(0, 0) : shapeEnds[0]);
     f.Undo1Click();
 }
+
+// A drag step that stays within one image pixel, as most events of a fast
+// mouse do: the handler and copy_bmp run, nothing on screen changes.
+void dragStepWithinPixel(benchmark::State& state)
+{
+    Editor& e = editor();
+    TForm1& f = e.form();
+    QTest::mouseClick(f.line, Qt::LeftButton);
+    e.press(viewPoint(4, 4));
+    e.moveTo(viewPoint(20, 24));
+    int step = 0;
+    for (auto _ : state)
+        e.moveTo(viewPoint(20, 24) + QPointF(step++ % 2, 0));
+    e.release(viewPoint(20, 24));
+    f.Undo1Click();
+}
+BENCHMARK(dragStepWithinPixel);
 
 BENCHMARK_CAPTURE(dragStep, dot, &TForm1::dot);
 BENCHMARK_CAPTURE(dragStep, line, &TForm1::line);

@@ -50,48 +50,48 @@ bool Surfaces::showInViewFast(const Surface& src)
     Row gridRow;
     gridRow.fill(clBlack);
     Row pixelRow;
-    // Writes one view row and notes what changed. Where the row differs is
-    // guessed from the source pixels that changed since the view was last
-    // built here; the guess is checked, so pixels written into the view any
-    // other way are found and replaced too.
-    auto put = [&](int y, const Row& want, int guessLeft, int guessRight) {
+    constexpr std::size_t blockBytes = kZoom * sizeof(Colour);
+    // Writes one view row and notes the blocks that changed. Which blocks
+    // differ is guessed from the source pixels that changed since the view
+    // was last built here; the row is compared again afterwards, so pixels
+    // written into the view any other way are found and replaced too.
+    auto put = [&](int y, const Row& want, std::uint32_t guess) {
         Colour* row = Image2.row(y);
         const Colour* w = want.data();
-        const auto bytes = [](int pixels) { return static_cast<std::size_t>(pixels) * sizeof(Colour); };
         if (std::memcmp(row, w, sizeof want) == 0)
             return;
-        int left = guessLeft;
-        int right = guessRight;
-        if (left >= right || std::memcmp(row, w, bytes(left)) != 0 ||
-            std::memcmp(row + right, w + right, bytes(kViewSize - right)) != 0) {
-            left = 0;
-            while (row[left] == w[left])
-                ++left;
-            right = kViewSize;
-            while (row[right - 1] == w[right - 1])
-                --right;
+        std::uint32_t changed = 0;
+        for (int b = 0; b < kImageSize; ++b) {
+            if (guess & (1u << b)) {
+                std::memcpy(row + b * kZoom, w + b * kZoom, blockBytes);
+                changed |= 1u << b;
+            }
         }
-        std::memcpy(row + left, w + left, bytes(right - left));
-        viewChanged({left, y, right, y + 1});
+        if (std::memcmp(row, w, sizeof want) != 0) {
+            for (int b = 0; b < kImageSize; ++b) {
+                if (std::memcmp(row + b * kZoom, w + b * kZoom, blockBytes) != 0) {
+                    std::memcpy(row + b * kZoom, w + b * kZoom, blockBytes);
+                    changed |= 1u << b;
+                }
+            }
+        }
+        viewChanged(y / kZoom, changed);
     };
     for (int sy = 0; sy < kImageSize; ++sy) {
         const Colour* s = src.row(sy);
         Colour* shown = m_viewSource.data() + static_cast<std::ptrdiff_t>(sy) * kImageSize;
-        int first = kImageSize;
-        int last = -1;
+        std::uint32_t guess = 0;
         for (int sx = 0; sx < kImageSize; ++sx) {
             const auto block = pixelRow.begin() + static_cast<std::ptrdiff_t>(sx) * kZoom;
             *block = clBlack;
             std::fill(block + 1, block + kZoom, s[sx]);
-            if (s[sx] != shown[sx]) {
-                first = std::min(first, sx);
-                last = sx;
-            }
+            if (s[sx] != shown[sx])
+                guess |= 1u << sx;
         }
         std::copy(s, s + kImageSize, shown);
-        put(sy * kZoom, gridRow, 0, 0);
+        put(sy * kZoom, gridRow, 0);
         for (int i = 1; i < kZoom; ++i)
-            put(sy * kZoom + i, pixelRow, first * kZoom, (last + 1) * kZoom);
+            put(sy * kZoom + i, pixelRow, guess);
     }
     // waku leaves the pen black and its position at the end of its last line.
     Image2.pen.color = clBlack;
@@ -129,30 +129,50 @@ void Surfaces::blank(Colour transparent, Colour brush)
     waku();
 }
 
-Surfaces::ViewChanges Surfaces::takeViewChanges() noexcept
+std::vector<Rect> Surfaces::takeViewChanges()
 {
-    const ViewChanges changes = m_viewChanges;
+    // Each run of changed blocks in a band is one box; the last band and
+    // block reach to the edges of a view larger than usual.
+    std::vector<Rect> boxes;
+    const int w = std::max(Image2.width(), kViewSize);
+    const int h = std::max(Image2.height(), kViewSize);
+    for (int band = 0; band < kImageSize; ++band) {
+        const std::uint32_t blocks = m_viewChanges[static_cast<std::size_t>(band)];
+        const int top = band * kZoom;
+        const int bottom = band == kImageSize - 1 ? h : top + kZoom;
+        for (int b = 0; b < kImageSize;) {
+            if (!(blocks & (1u << b))) {
+                ++b;
+                continue;
+            }
+            const int first = b;
+            while (b < kImageSize && (blocks & (1u << b)))
+                ++b;
+            boxes.push_back({first * kZoom, top, b == kImageSize ? w : b * kZoom, bottom});
+        }
+    }
     m_viewChanges = {};
-    return changes;
+    return boxes;
+}
+
+void Surfaces::viewChanged(int band, std::uint32_t blocks) noexcept
+{
+    m_viewChanges[static_cast<std::size_t>(band)] |= blocks;
 }
 
 void Surfaces::viewChanged(const Rect& box) noexcept
 {
     if (isEmpty(box))
         return;
-    // Rows past the usual view height, should Image2 ever be larger, go
-    // with the last band.
-    const auto bandOf = [](int y) { return std::clamp(y / kZoom, 0, kImageSize - 1); };
-    for (int band = bandOf(box.top); band <= bandOf(box.bottom - 1); ++band) {
-        Rect& b = m_viewChanges[static_cast<std::size_t>(band)];
-        const int top = std::max(box.top, band * kZoom);
-        const int bottom = band == kImageSize - 1 ? box.bottom : std::min(box.bottom, (band + 1) * kZoom);
-        if (isEmpty(b))
-            b = {box.left, top, box.right, bottom};
-        else
-            b = {std::min(b.left, box.left), std::min(b.top, top), std::max(b.right, box.right),
-                std::max(b.bottom, bottom)};
-    }
+    const auto cellOf = [](int v) { return std::clamp(v / kZoom, 0, kImageSize - 1); };
+    const int first = cellOf(box.left);
+    const int last = cellOf(box.right - 1);
+    // Bits first..last; shifting a 32-bit one by 32 is undefined, so the mask
+    // is built in 64 bits.
+    const auto blocks =
+        static_cast<std::uint32_t>(((std::uint64_t{1} << (last + 1)) - 1) & ~((std::uint64_t{1} << first) - 1));
+    for (int band = cellOf(box.top); band <= cellOf(box.bottom - 1); ++band)
+        viewChanged(band, blocks);
 }
 
 void Surfaces::repaint()

@@ -3,8 +3,10 @@
 #include "surface/canvas.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 namespace tesmora {
 
@@ -37,11 +39,10 @@ public:
     void blank(Colour transparent, Colour brush);
 
     // The Image2 pixels that copy_bmp, waku and blank changed since the last
-    // call, as one box for each band of kZoom rows (empty where nothing
-    // changed), so the window repaints no more of the view than that. Pixels
-    // written into Image2 any other way are not in it.
-    using ViewChanges = std::array<Rect, kImageSize>;
-    ViewChanges takeViewChanges() noexcept;
+    // call, as boxes made of whole kZoom x kZoom blocks, none overlapping, so
+    // the window repaints no more of the view than that; empty when nothing
+    // changed. Pixels written into Image2 any other way are not in them.
+    std::vector<Rect> takeViewChanges();
 
 private:
     // Rebuilds Image2 from src, magnified, with the grid.
@@ -50,9 +51,13 @@ private:
     // that differ; false when the sizes or the pen are not the usual ones.
     bool showInViewFast(const Surface& src);
     void viewChanged(const Rect& box) noexcept;
+    void viewChanged(int band, std::uint32_t blocks) noexcept;
     void repaint();
 
-    ViewChanges m_viewChanges{};
+    // For each band of kZoom view rows, one bit for each block of kZoom
+    // columns with changes; what lies past the usual view size counts with
+    // the last band and block.
+    std::array<std::uint32_t, kImageSize> m_viewChanges{};
     // The source pixels the view was last built from by showInViewFast: only
     // a guess at where the view will change, so it may be stale.
     std::array<Colour, kImageSize * kImageSize> m_viewSource{};

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 namespace tesmora {
 namespace {
 
@@ -21,8 +25,9 @@ void expectViewShows(const Surfaces& s, const Surface& image)
     }
 }
 
-struct Fixture : ::testing::Test {
-    Fixture()
+// Fresh surfaces, blanked, counting the repaints asked for.
+struct Blanked {
+    Blanked()
     {
         s.repaintNow = [this] { ++repaints; };
         s.blank(clOlive, clWhite);
@@ -32,7 +37,7 @@ struct Fixture : ::testing::Test {
     int repaints = 0;
 };
 
-using SurfacesTest = Fixture;
+struct SurfacesTest : ::testing::Test, Blanked { };
 
 TEST_F(SurfacesTest, BlankFillsBothViewsTakesTheCheckpointAndSetsTheBrush)
 {
@@ -64,7 +69,7 @@ TEST_F(SurfacesTest, EachModeCopiesWhatItNamesAndAlwaysDrawsTheGridAndRepaints)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("mode '") + c.mode + "'");
-        Fixture f;
+        Blanked f;
         f.s.Image1.SetPixel(3, 4, clRed);
         f.s.Image2.SetPixel(100, 100, clGreen); // a stray view pixel that only a copy replaces
         f.s.copy_bmp(c.mode);
@@ -100,6 +105,86 @@ TEST_F(SurfacesTest, RestoreBringsBackTheCheckpointIntoImageAndView)
     const std::vector<Colour> once(s.Image1.pixels().begin(), s.Image1.pixels().end());
     s.copy_bmp("restore");
     EXPECT_TRUE(std::equal(once.begin(), once.end(), s.Image1.pixels().begin()));
+}
+
+// The boxes the window repaints.
+std::vector<Rect> changedBoxes(Surfaces& s) { return s.takeViewChanges(); }
+
+bool covers(const std::vector<Rect>& boxes, int x, int y)
+{
+    return std::any_of(boxes.begin(), boxes.end(),
+        [&](const Rect& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; });
+}
+
+TEST_F(SurfacesTest, ViewChangesAfterBlankCoverTheWholeView)
+{
+    Surfaces fresh;
+    fresh.blank(clOlive, clWhite);
+    const std::vector<Rect> boxes = changedBoxes(fresh);
+    for (int y = 0; y < Surfaces::kViewSize; ++y) {
+        for (int x = 0; x < Surfaces::kViewSize; ++x) {
+            ASSERT_TRUE(covers(boxes, x, y)) << x << "," << y;
+        }
+    }
+    EXPECT_TRUE(changedBoxes(fresh).empty()) << "taking the changes clears them";
+}
+
+TEST_F(SurfacesTest, ViewChangesOfACopyAreTheBlocksOfTheChangedPixels)
+{
+    (void)s.takeViewChanges();
+    s.copy_bmp("copy");
+    EXPECT_TRUE(changedBoxes(s).empty()) << "nothing changed";
+
+    s.Image1.SetPixel(3, 4, clRed);
+    s.Image1.SetPixel(20, 4, clRed);
+    s.Image1.SetPixel(7, 30, clGreen);
+    s.copy_bmp("copy");
+    const std::vector<Rect> boxes = changedBoxes(s);
+    ASSERT_EQ(boxes.size(), 3u) << "one box for each run of changed blocks";
+    for (int y = 0; y < Surfaces::kViewSize; ++y) {
+        for (int x = 0; x < Surfaces::kViewSize; ++x) {
+            const bool changed = x % 8 != 0 && y % 8 != 0 &&
+                ((y / 8 == 4 && (x / 8 == 3 || x / 8 == 20)) || (y / 8 == 30 && x / 8 == 7));
+            if (changed) {
+                ASSERT_TRUE(covers(boxes, x, y)) << x << "," << y;
+            }
+        }
+    }
+    // Nothing else is in them.
+    EXPECT_FALSE(covers(boxes, 12 * 8 + 3, 4 * 8 + 3)) << "between the two pixels";
+    EXPECT_FALSE(covers(boxes, 5 * 8 + 3, 5 * 8 + 3));
+    EXPECT_FALSE(covers(boxes, 2 * 8 + 3, 4 * 8 + 3)) << "left of the first pixel";
+}
+
+TEST_F(SurfacesTest, ViewChangesIncludeStrayViewPixelsACopyReplaces)
+{
+    (void)s.takeViewChanges();
+    s.Image2.SetPixel(100, 100, clGreen);
+    s.Image2.SetPixel(8, 200, clRed); // on the grid
+    s.copy_bmp("copy");
+    const std::vector<Rect> boxes = changedBoxes(s);
+    EXPECT_TRUE(covers(boxes, 100, 100));
+    EXPECT_TRUE(covers(boxes, 8, 200));
+    expectViewShows(s, s.Image1);
+}
+
+TEST_F(SurfacesTest, ACopyKeepsTheViewExactWhateverChangedBetweenCopies)
+{
+    // Several rounds of changes to the image, the view and both, each
+    // followed by a copy, compared with the view built from scratch.
+    std::uint32_t seed = 7;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 40; ++round) {
+        for (int n = 0; n < 5; ++n)
+            s.Image1.SetPixel(static_cast<int>(next() % 32), static_cast<int>(next() % 32), next() & 0xFFFFFFu);
+        if (round % 3 == 0)
+            s.Image2.SetPixel(static_cast<int>(next() % 256), static_cast<int>(next() % 256), next() & 0xFFFFFFu);
+        s.copy_bmp(round % 5 == 4 ? "restore" : "copy");
+        ASSERT_NO_FATAL_FAILURE(expectViewShows(s, s.Image1)) << "round " << round;
+    }
 }
 
 } // namespace

@@ -1,0 +1,127 @@
+#include "tests/support/form_driver.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace tesmora {
+namespace {
+
+using testing::FormDriver;
+
+// What a view widget paints, compared with its surface pixel by pixel.
+void expectShows(ImageView* view, const Surface& s)
+{
+    const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), QSize(s.width(), s.height()));
+    for (int y = 0; y < s.height(); ++y)
+        for (int x = 0; x < s.width(); ++x)
+            ASSERT_EQ(shown.pixel(x, y), toQRgb(s.GetPixel(x, y)))
+                << view->objectName().toStdString() << " pixel " << x << "," << y;
+}
+
+TEST(Views, ShowTheirSurfacesAfterEveryStepOfEveryStroke)
+{
+    FormDriver d;
+    TForm1& f = *d.form;
+    QToolButton* tools[] = {f.dot, f.line, f.rects, f.fillrects, f.en, f.fillen};
+    const QPoint path[] = {FormDriver::pixel(20, 24), FormDriver::pixel(26, 17), FormDriver::pixel(2, 30),
+        FormDriver::pixel(2, 30) + QPoint(3, 2), {-40, 300}, FormDriver::pixel(9, 1)};
+    int start = 3;
+    for (QToolButton* tool : tools) {
+        SCOPED_TRACE(tool->objectName().toStdString());
+        d.selectTool(tool);
+        d.press(FormDriver::pixel(start, start + 1));
+        for (const QPoint& p : path) {
+            d.moveTo(p);
+            ASSERT_NO_FATAL_FAILURE(expectShows(f.Image2, f.surfaces().Image2));
+            ASSERT_NO_FATAL_FAILURE(expectShows(f.Image1, f.surfaces().Image1));
+        }
+        d.release(path[std::size(path) - 1]);
+        ASSERT_NO_FATAL_FAILURE(expectShows(f.Image2, f.surfaces().Image2));
+        ASSERT_NO_FATAL_FAILURE(expectShows(f.Image1, f.surfaces().Image1));
+        start += 4;
+    }
+    f.Undo1Click();
+    ASSERT_NO_FATAL_FAILURE(expectShows(f.Image2, f.surfaces().Image2));
+    d.dialogs.answers.push_back(false); // no saving before New
+    f.New1Click();
+    ASSERT_NO_FATAL_FAILURE(expectShows(f.Image2, f.surfaces().Image2));
+}
+
+// Two widgets side by side on an opaque parent, so each is painted over
+// the same background, and the parent's picture of each.
+template <typename Ours, typename Theirs, typename Setup> void expectPaintsAlike(Setup setup, QSize size)
+{
+    QWidget parent;
+    parent.setAutoFillBackground(true);
+    parent.resize(size.width() * 2 + 10, size.height());
+    auto* ours = new Ours(&parent);
+    auto* theirs = new Theirs(&parent);
+    ours->setGeometry(0, 0, size.width(), size.height());
+    theirs->setGeometry(size.width() + 10, 0, size.width(), size.height());
+    setup(*ours);
+    setup(*theirs);
+    parent.show();
+    (void)QTest::qWaitForWindowExposed(&parent);
+    const QImage picture = parent.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Painted a second time, from whatever the widget kept.
+    const QImage again = parent.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb background = picture.pixel(size.width() + 5, 0);
+    int painted = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            painted += picture.pixel(x, y) != background ? 1 : 0;
+            ASSERT_EQ(picture.pixel(x, y), picture.pixel(x + size.width() + 10, y)) << x << "," << y;
+            ASSERT_EQ(again.pixel(x, y), picture.pixel(x, y)) << x << "," << y;
+        }
+    }
+    EXPECT_GT(painted, 10) << "the widgets painted something";
+}
+
+TEST(Bevel, PaintsWhatAFramePaints)
+{
+    for (const QFrame::Shadow shadow : {QFrame::Raised, QFrame::Sunken, QFrame::Plain}) {
+        expectPaintsAlike<Bevel, QFrame>(
+            [&](QFrame& f) {
+                f.setFrameShape(QFrame::Box);
+                f.setFrameShadow(shadow);
+                f.setLineWidth(1);
+            },
+            {81, 17});
+    }
+}
+
+TEST(HintLabel, PaintsWhatALabelPaints)
+{
+    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    font.setPixelSize(15);
+    for (const QString& text : {QStringLiteral("X:0"), QStringLiteral("Y:-12"), QStringLiteral("X:31")}) {
+        SCOPED_TRACE(text.toStdString());
+        expectPaintsAlike<HintLabel, QLabel>(
+            [&](QLabel& l) {
+                l.setFont(font);
+                l.setText(text);
+            },
+            {40, 15});
+    }
+}
+
+TEST(HintLabel, SizeHintIsTheLabelsForEachText)
+{
+    HintLabel ours;
+    QLabel theirs;
+    for (const QString& text : {QStringLiteral("X:0"), QStringLiteral("Y:-12"), QStringLiteral("X:0")}) {
+        ours.setText(text);
+        theirs.setText(text);
+        EXPECT_EQ(ours.sizeHint(), theirs.sizeHint()) << text.toStdString();
+    }
+    QFont big = ours.font();
+    big.setPixelSize(30);
+    ours.setFont(big);
+    theirs.setFont(big);
+    EXPECT_EQ(ours.sizeHint(), theirs.sizeHint()) << "a new font is measured anew";
+}
+
+} // namespace
+} // namespace tesmora
