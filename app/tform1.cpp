@@ -345,6 +345,8 @@ void TForm1::Image2MouseDown(QMouseEvent* event)
     case PickEffect::Brush: brushcolor->setColor(toQColor(m_surfaces.Image1.brush.color)); break;
     case PickEffect::None: break;
     }
+    if (m_state.drawing)
+        setCommandsEnabled(false);
 }
 
 void TForm1::Image2MouseMove(QMouseEvent* event)
@@ -361,6 +363,17 @@ void TForm1::Image2MouseUp(QMouseEvent* event)
 {
     const QPoint p = viewPixel(event);
     m_tools.release(currentTool(), p.x(), p.y());
+    if (!m_state.drawing)
+        setCommandsEnabled(true);
+}
+
+void TForm1::setCommandsEnabled(bool enabled)
+{
+    // While a stroke is under way its preview is in the image: a shortcut
+    // that saved, undid or replaced the image then would keep the preview
+    // or strand it, so the commands wait for the release.
+    for (QAction* a : {New1, Open1, Save1, SaveAs1, Exit1, Undo1, filename1, N3, About1})
+        a->setEnabled(enabled);
 }
 
 void TForm1::pencolorClick()

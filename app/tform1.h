@@ -114,6 +114,7 @@ private:
     static void fitToText(HintLabel* label);
     void buildControls(QWidget* client);
     void buildMenus();
+    void setCommandsEnabled(bool enabled);
     void connectHandlers();
     QToolButton* makeToolButton(Tool tool, const QString& name, int left, int top, const QString& hint, bool hintShown);
 

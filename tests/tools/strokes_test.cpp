@@ -1,6 +1,8 @@
 #include "tests/support/form_driver.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -291,6 +293,28 @@ TEST(Strokes, PreviewsShowInBothViewsDuringTheDrag)
     EXPECT_EQ(d.image().pen.mode, PenMode::Xor);
     d.release(FormDriver::pixel(6, 1));
     EXPECT_EQ(d.image().GetPixel(3, 1), clBlack);
+}
+
+TEST(Strokes, CommandsWaitWhileAStrokeIsUnderWay)
+{
+    FormDriver d;
+    TForm1& f = *d.form;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("x.bmp"));
+    d.selectTool(f.rects);
+    d.press(FormDriver::pixel(1, 1));
+    d.moveTo(FormDriver::pixel(6, 6));
+    // Neither Undo nor Save may act on the image while its preview is in it.
+    QTest::keyClick(f.Image2, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(f.Image2, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(d.dialogs.shown.isEmpty());
+    d.release(FormDriver::pixel(6, 6));
+    EXPECT_EQ(picture(d.image(), 0, 0, 7, 7), "........\n.######.\n.#....#.\n.#....#.\n.#....#.\n"
+                                               ".#....#.\n.######.\n........\n");
+    // Afterwards they work again.
+    d.dialogs.saveFiles.push_back(file);
+    QTest::keyClick(f.Image2, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(QFile::exists(file));
 }
 
 TEST(CoordinateLabels, FollowThePointerInsideAndOutsideTheView)
