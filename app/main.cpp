@@ -18,5 +18,8 @@ int main(int argc, char* argv[])
 
     tesmora::TForm1 form;
     form.show();
+    // A desktop's "Open with" hands over the file to show.
+    if (const QStringList args = QApplication::arguments(); args.size() > 1)
+        form.openAtStart(args.at(1));
     return QApplication::exec();
 }

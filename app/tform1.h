@@ -79,6 +79,10 @@ public:
     // The file-name item's caption as the user reads it.
     QString filename1Caption() const { return m_filename1Caption; }
 
+    // Opens a file given when the program starts, e.g. by "Open with" in a
+    // file manager.
+    void openAtStart(const QString& path) { m_documents.openFile(path); }
+
     // Handlers.
     void FormCreate();
     void dotClick();

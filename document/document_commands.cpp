@@ -110,10 +110,12 @@ void DocumentCommands::open()
     if (!savePrompt())
         return;
     const std::optional<QString> chosen = m_dialogs.chooseOpenFile(filters());
-    if (!chosen)
-        return;
-    const QString path = *chosen;
+    if (chosen)
+        openFile(*chosen);
+}
 
+void DocumentCommands::openFile(const QString& path)
+{
     // The file is read before the document takes its name, so a file that
     // cannot be read leaves the document exactly as it was.
     QFile file(path);

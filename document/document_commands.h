@@ -39,6 +39,8 @@ public:
 
     void newDocument();
     void open();
+    // Reads the file into the image, as Open does once a file is chosen.
+    void openFile(const QString& path);
     SaveResult save();
     SaveResult saveAs();
     // Asked before the window closes: true when it may close.

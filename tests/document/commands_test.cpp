@@ -228,6 +228,18 @@ TEST_F(Commands, OpenFitsAnySizeIntoTheImageAndTakesTheCheckpoint)
     EXPECT_EQ(readAll(path("small.ico")), bmpBytes(small));
 }
 
+TEST_F(Commands, AFileGivenAtStartOpensWithoutADialog)
+{
+    Surface pic(8, 8, clRed);
+    writeFile(path("given.bmp"), bmpBytes(pic));
+    d.form->openAtStart(path("given.bmp"));
+    EXPECT_EQ(d.image().GetPixel(31, 31), clRed);
+    EXPECT_EQ(title(), QStringLiteral("Tesmora ：") + path("given.bmp"));
+    d.form->openAtStart(path("missing.bmp"));
+    ASSERT_EQ(d.dialogs.kinds(), QList<Kind>{Kind::Error});
+    EXPECT_EQ(title(), QStringLiteral("Tesmora ：") + path("given.bmp"));
+}
+
 TEST_F(Commands, FailedOpenShowsTheErrorAndChangesNothing)
 {
     writeFile(path("empty.bmp"), {});

@@ -68,7 +68,7 @@ def check(prefix):
     if out.returncode != 0 or out.stdout.strip() or out.stderr.strip():
         problems.append(f"desktop-file-validate: {(out.stdout + out.stderr).strip()}")
     entry = desktop_entry(desktop)
-    wanted = {"Type": "Application", "Name": "Tesmora", "Icon": "tesmora", "Exec": "tesmora"}
+    wanted = {"Type": "Application", "Name": "Tesmora", "Icon": "tesmora", "Exec": "tesmora %f"}
     for key, value in wanted.items():
         if entry.get(key) != value:
             problems.append(f"desktop entry {key}={entry.get(key)!r}, want {value!r}")
