@@ -45,16 +45,19 @@ public:
 
     int width() const noexcept { return m_width; }
     int height() const noexcept { return m_height; }
-    bool contains(int x, int y) const noexcept
-    {
-        return x >= 0 && y >= 0 && x < m_width && y < m_height;
-    }
+    bool contains(int x, int y) const noexcept { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
 
     // Row-major pixels, width() * height() of them.
     std::span<const Colour> pixels() const noexcept { return m_pixels; }
     std::span<Colour> pixels() noexcept { return m_pixels; }
-    Colour* row(int y) noexcept { return m_pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width); }
-    const Colour* row(int y) const noexcept { return m_pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width); }
+    Colour* row(int y) noexcept
+    {
+        return m_pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width);
+    }
+    const Colour* row(int y) const noexcept
+    {
+        return m_pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width);
+    }
 
     Pen pen;
     Brush brush;

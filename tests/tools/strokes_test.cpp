@@ -309,8 +309,9 @@ TEST(Strokes, CommandsWaitWhileAStrokeIsUnderWay)
     QTest::keyClick(f.Image2, Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(d.dialogs.shown.isEmpty());
     d.release(FormDriver::pixel(6, 6));
-    EXPECT_EQ(picture(d.image(), 0, 0, 7, 7), "........\n.######.\n.#....#.\n.#....#.\n.#....#.\n"
-                                               ".#....#.\n.######.\n........\n");
+    EXPECT_EQ(picture(d.image(), 0, 0, 7, 7),
+        "........\n.######.\n.#....#.\n.#....#.\n.#....#.\n"
+        ".#....#.\n.######.\n........\n");
     // Afterwards they work again.
     d.dialogs.saveFiles.push_back(file);
     QTest::keyClick(f.Image2, Qt::Key_S, Qt::ControlModifier);
