@@ -10,7 +10,12 @@ one Xvfb server:
 - CPU time (utime + stime from /proc/PID/stat) per pointer motion event of a
   freehand drag of small steps sent through XTest by xdotool, one step a
   millisecond like a 1000 Hz mouse, less the program's idle CPU over the
-  same time.
+  same time; the X server's CPU per event beside it, since a program can
+  hand much of its drawing to the server.
+
+USS counts a shared library's pages only while no other process maps the
+library: with another Qt 6 program running, Tesmora's Qt pages drop out of
+its USS.
 
 It prints a table of medians and each peer's ratio to Tesmora. It is a
 manual benchmark, not part of the test run: a full run takes a few minutes.

@@ -20,15 +20,19 @@ clang-format --dry-run --Werror "${sources[@]}"
 echo "== build (warnings are errors)"
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESMORA_WERROR=ON -DTESMORA_BENCH=ON >/dev/null
 cmake --build build-test -j "$jobs"
-ctest --test-dir build-test -j "$jobs" --timeout 600
+ctest --test-dir build-test -j "$jobs" --timeout 600 | tee build-test/ctest.log
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESMORA_WERROR=ON -DTESMORA_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-asan -j "$jobs" --timeout 900 -LE e2e
+    ctest --test-dir build-asan -j "$jobs" --timeout 900 -LE e2e | tee build-asan/ctest.log
 
 if [[ -x scripts/fuzz.sh ]]; then
     echo "== fuzz (bounded)"
     scripts/fuzz.sh "${TESMORA_FUZZ_SECONDS:-60}"
 fi
+
+# One closing line for both test runs; a failure above has already stopped the script.
+total() { grep -oE 'tests failed out of [0-9]+' "$1" | grep -oE '[0-9]+$'; }
+echo "tests: $(($(total build-test/ctest.log) + $(total build-asan/ctest.log))) passed, 0 failed"
