@@ -56,6 +56,17 @@ TIMEOUT = float(os.environ.get("TESMORA_E2E_TIMEOUT", "45"))
 POLL = 0.05
 
 
+
+def terminate(proc):
+    """Stops a process politely, then firmly if it does not go."""
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
 class Failure(Exception):
     pass
 
@@ -223,13 +234,7 @@ class XServer:
         self.env = dict(os.environ, DISPLAY=self.display)
 
     def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        terminate(self.proc)
         self.log.close()
 
     def run(self, *args, check=True):
@@ -330,13 +335,7 @@ class Editor:
         self.root = int(x.xdo("search", "--maxdepth", "0", "--name", "").split()[0])
 
     def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        terminate(self.proc)
         self.log.close()
 
     def log_tail(self):
