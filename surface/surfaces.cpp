@@ -51,47 +51,33 @@ bool Surfaces::showInViewFast(const Surface& src)
     gridRow.fill(clBlack);
     Row pixelRow;
     constexpr std::size_t blockBytes = kZoom * sizeof(Colour);
-    // Writes one view row and notes the blocks that changed. Which blocks
-    // differ is guessed from the source pixels that changed since the view
-    // was last built here; the row is compared again afterwards, so pixels
-    // written into the view any other way are found and replaced too.
-    auto put = [&](int y, const Row& want, std::uint32_t guess) {
+    // Writes one view row and notes the 8-pixel blocks that changed. The
+    // whole row is compared, so pixels written into the view any other way
+    // are found and replaced too.
+    auto put = [&](int y, const Row& want) {
         Colour* row = Image2.row(y);
         const Colour* w = want.data();
         if (std::memcmp(row, w, sizeof want) == 0)
             return;
         std::uint32_t changed = 0;
         for (int b = 0; b < kImageSize; ++b) {
-            if (guess & (1u << b)) {
+            if (std::memcmp(row + b * kZoom, w + b * kZoom, blockBytes) != 0) {
                 std::memcpy(row + b * kZoom, w + b * kZoom, blockBytes);
                 changed |= 1u << b;
-            }
-        }
-        if (std::memcmp(row, w, sizeof want) != 0) {
-            for (int b = 0; b < kImageSize; ++b) {
-                if (std::memcmp(row + b * kZoom, w + b * kZoom, blockBytes) != 0) {
-                    std::memcpy(row + b * kZoom, w + b * kZoom, blockBytes);
-                    changed |= 1u << b;
-                }
             }
         }
         viewChanged(y / kZoom, changed);
     };
     for (int sy = 0; sy < kImageSize; ++sy) {
         const Colour* s = src.row(sy);
-        Colour* shown = m_viewSource.data() + static_cast<std::ptrdiff_t>(sy) * kImageSize;
-        std::uint32_t guess = 0;
         for (int sx = 0; sx < kImageSize; ++sx) {
             const auto block = pixelRow.begin() + static_cast<std::ptrdiff_t>(sx) * kZoom;
             *block = clBlack;
             std::fill(block + 1, block + kZoom, s[sx]);
-            if (s[sx] != shown[sx])
-                guess |= 1u << sx;
         }
-        std::copy(s, s + kImageSize, shown);
-        put(sy * kZoom, gridRow, 0);
+        put(sy * kZoom, gridRow);
         for (int i = 1; i < kZoom; ++i)
-            put(sy * kZoom + i, pixelRow, guess);
+            put(sy * kZoom + i, pixelRow);
     }
     // waku leaves the pen black and its position at the end of its last line.
     Image2.pen.color = clBlack;

@@ -58,9 +58,6 @@ private:
     // columns with changes; what lies past the usual view size counts with
     // the last band and block.
     std::array<std::uint32_t, kImageSize> m_viewChanges{};
-    // The source pixels the view was last built from by showInViewFast: only
-    // a guess at where the view will change, so it may be stale.
-    std::array<Colour, kImageSize * kImageSize> m_viewSource{};
 };
 
 } // namespace tesmora

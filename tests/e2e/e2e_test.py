@@ -22,6 +22,8 @@ import sys
 import tempfile
 import time
 
+from needed_tools import missing_tools_exit_code
+
 TITLE = "Tesmora ："
 WINDOW_POS = (213, 106)
 CLIENT_SIZE = (391, 284)
@@ -758,14 +760,9 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     binary = os.path.abspath(sys.argv[1])
-    missing = [t for t in NEEDED if not shutil.which(t)]
-    if missing:
-        message = f"missing {', '.join(missing)} (scripts/setup.sh test installs them)"
-        if os.environ.get("CI", "").lower() in ("1", "true", "yes"):
-            print(f"FAIL: {message}", file=sys.stderr)
-            return 1
-        print(f"SKIP: {message}")
-        return 77
+    code = missing_tools_exit_code(NEEDED)
+    if code is not None:
+        return code
 
     workdir = os.path.realpath(tempfile.mkdtemp(prefix="tesmora-e2e-"))
     folder = os.path.join(workdir, "files")

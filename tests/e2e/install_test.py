@@ -15,6 +15,8 @@ import subprocess
 import sys
 import tempfile
 
+from needed_tools import missing_tools_exit_code
+
 SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
 CONVERT = "/usr/bin/convert"
 NEEDED = ["desktop-file-validate", CONVERT]
@@ -119,14 +121,9 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     cmake, build = sys.argv[1:]
-    missing = [t for t in NEEDED if not shutil.which(t)]
-    if missing:
-        message = f"missing {', '.join(missing)} (scripts/setup.sh test installs them)"
-        if os.environ.get("CI", "").lower() in ("1", "true", "yes"):
-            print(f"FAIL: {message}", file=sys.stderr)
-            return 1
-        print(f"SKIP: {message}")
-        return 77
+    code = missing_tools_exit_code(NEEDED)
+    if code is not None:
+        return code
     prefix = tempfile.mkdtemp(prefix="tesmora-install-")
     try:
         out = subprocess.run([cmake, "--install", build, "--prefix", prefix], capture_output=True, text=True, timeout=300)
