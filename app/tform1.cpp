@@ -67,9 +67,9 @@ void setHint(QWidget* w, const QString& hint, bool shown)
     w->setToolTip(shown ? hint : QString());
 }
 
-Bevel* makeBevel(QWidget* parent, const QRect& geometry, QFrame::Shadow shadow)
+QFrame* makeBevel(QWidget* parent, const QRect& geometry, QFrame::Shadow shadow)
 {
-    auto* bevel = new Bevel(parent);
+    auto* bevel = new QFrame(parent);
     bevel->setFrameShape(QFrame::Box);
     bevel->setFrameShadow(shadow);
     bevel->setLineWidth(1);

@@ -35,10 +35,10 @@ public:
 
     // Controls, by the names the rest of the editor uses for them.
     ImageView* buck_bmp = nullptr;
-    Bevel* Bevel1 = nullptr;
+    QFrame* Bevel1 = nullptr;
     HintLabel* pos_x = nullptr;
     HintLabel* pos_y = nullptr;
-    Bevel* Bevel2 = nullptr;
+    QFrame* Bevel2 = nullptr;
     Panel* Panel2 = nullptr;
     ImageView* Image2 = nullptr;
     Panel* Panel3 = nullptr;

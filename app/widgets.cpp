@@ -183,6 +183,11 @@ void Panel::mouseReleaseEvent(QMouseEvent* event)
     emit released(event);
 }
 
+HintLabel::HintLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
 QSize HintLabel::sizeHint() const
 {
     const QString t = text();
@@ -208,6 +213,7 @@ void HintLabel::changeEvent(QEvent* event)
     case QEvent::EnabledChange:
         m_sizeHints.clear();
         m_pictures.clear();
+        m_beneath = QImage();
         break;
     default: break;
     }
@@ -217,28 +223,60 @@ void HintLabel::changeEvent(QEvent* event)
 void HintLabel::paintEvent(QPaintEvent* event)
 {
     // Rich text, pictures and frames are left to the label itself.
-    if (textFormat() == Qt::RichText || Qt::mightBeRichText(text()) || !pixmap().isNull() || wordWrap() ||
-        frameShape() != QFrame::NoFrame || margin() != 0 || indent() > 0) {
-        QLabel::paintEvent(event);
-        return;
+    const bool plain = !(textFormat() == Qt::RichText || Qt::mightBeRichText(text()) || !pixmap().isNull() ||
+        wordWrap() || frameShape() != QFrame::NoFrame || margin() != 0 || indent() > 0);
+    {
+        QPainter p(this);
+        p.drawImage(QPoint(0, 0), plain ? pictureOfText() : pictureOfBeneath());
     }
-    QPainter p(this);
-    p.drawImage(QPoint(0, 0), pictureOfText());
+    if (!plain)
+        QLabel::paintEvent(event);
+}
+
+const QImage& HintLabel::pictureOfBeneath()
+{
+    const qreal ratio = devicePixelRatioF();
+    if (!m_beneath.isNull() && m_beneathGeometry == geometry() && m_beneathRatio == ratio)
+        return m_beneath;
+    // The texts were drawn over the old picture.
+    m_pictures.clear();
+    m_beneath = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    m_beneath.setDevicePixelRatio(ratio);
+    m_beneath.fill(Qt::transparent);
+    m_beneathGeometry = geometry();
+    m_beneathRatio = ratio;
+    QWidget* parent = parentWidget();
+    if (!parent)
+        return m_beneath;
+    // What the window would paint here without the label: the parent with
+    // its background, then each sibling under the label, bottom first.
+    // Each renders the part under the label, its top left at targetOffset.
+    QPainter p(&m_beneath);
+    parent->render(&p, QPoint(0, 0), QRegion(geometry()), QWidget::DrawWindowBackground);
+    for (QObject* child : parent->children()) {
+        if (child == this)
+            break;
+        auto* sibling = qobject_cast<QWidget*>(child);
+        if (!sibling || sibling->isWindow() || sibling->isHidden())
+            continue;
+        const QRect under = geometry() & sibling->geometry();
+        if (under.isEmpty())
+            continue;
+        sibling->render(&p, under.topLeft() - pos(), QRegion(under.translated(-sibling->pos())), QWidget::DrawChildren);
+    }
+    return m_beneath;
 }
 
 const QImage& HintLabel::pictureOfText()
 {
-    const qreal ratio = devicePixelRatioF();
+    const QImage& beneath = pictureOfBeneath();
     const QString t = text();
-    if (const auto it = m_pictures.constFind(t);
-        it != m_pictures.constEnd() && it->size == size() && it->ratio == ratio)
-        return it->image;
+    if (const auto it = m_pictures.constFind(t); it != m_pictures.constEnd())
+        return *it;
     if (m_pictures.size() >= 64)
         m_pictures.clear();
-    // The text as QLabel draws plain text, on a transparent picture.
-    QImage image((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
+    // The text as QLabel draws plain text, over what lies beneath.
+    QImage image = beneath.copy();
     {
         QPainter p(&image);
         p.setFont(font());
@@ -246,28 +284,10 @@ const QImage& HintLabel::pictureOfText()
         style()->drawItemText(&p, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
             isEnabled(), t, foregroundRole());
     }
-    return m_pictures.insert(t, Picture{size(), ratio, std::move(image)})->image;
-}
-
-void Bevel::paintEvent(QPaintEvent* event)
-{
-    const qreal ratio = devicePixelRatioF();
-    const Look look{size(), ratio, frameStyle(), lineWidth(), midLineWidth(), palette().cacheKey(), style()->name()};
-    if (look != m_look || m_picture.isNull()) {
-        m_picture = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        m_picture.setDevicePixelRatio(ratio);
-        m_picture.fill(Qt::transparent);
-        QPainter picture(&m_picture);
-        drawFrame(&picture);
-        m_look = look;
-    }
-    // One rectangle at a time keeps each draw a plain blit; a clip of many
-    // would be painted span by span.
-    QPainter p(this);
-    for (const QRect& r : event->region()) {
-        p.setClipRect(r);
-        p.drawImage(QPoint(0, 0), m_picture);
-    }
+    // An opaque picture is painted as a plain copy rather than blended.
+    if (!window()->testAttribute(Qt::WA_TranslucentBackground))
+        image.convertTo(QImage::Format_RGB32);
+    return *m_pictures.insert(t, std::move(image));
 }
 
 void HintLabel::mouseMoveEvent(QMouseEvent* event)

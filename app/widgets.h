@@ -85,11 +85,15 @@ private:
 // A label that reports the pointer moving over it. The coordinate labels
 // change their text on almost every pointer move, so the size hint and the
 // picture of each text shown are kept, instead of laying the text out anew
-// twice on every change.
+// twice on every change. It also keeps a picture of what lies beneath it
+// (its parent and the siblings under it) and paints that itself, so a new
+// text repaints the label alone rather than everything under it too; what
+// lies beneath must therefore not change while the label stays where it is.
 class HintLabel final : public QLabel {
     Q_OBJECT
 public:
-    using QLabel::QLabel;
+    explicit HintLabel(QWidget* parent = nullptr) : HintLabel(QString(), parent) { }
+    explicit HintLabel(const QString& text, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
 
@@ -102,42 +106,14 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    struct Picture {
-        QSize size;
-        qreal ratio = 0;
-        QImage image;
-    };
     const QImage& pictureOfText();
+    const QImage& pictureOfBeneath();
 
     mutable QHash<QString, QSize> m_sizeHints;
-    QHash<QString, Picture> m_pictures;
-};
-
-// A frame drawn around other controls. It paints exactly what QFrame
-// paints, from a picture kept between repaints: a label that sits on it is
-// repainted on every pointer move, and the style would draw the whole frame
-// again each time.
-class Bevel final : public QFrame {
-    Q_OBJECT
-public:
-    using QFrame::QFrame;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    struct Look {
-        QSize size;
-        qreal ratio = 0;
-        int shape = 0;
-        int lineWidth = 0;
-        int midLineWidth = 0;
-        qint64 paletteKey = 0;
-        QString style;
-        friend bool operator==(const Look&, const Look&) = default;
-    };
-    Look m_look;
-    QImage m_picture;
+    QHash<QString, QImage> m_pictures;
+    QRect m_beneathGeometry;
+    qreal m_beneathRatio = 0;
+    QImage m_beneath;
 };
 
 // The pixel the surface colour shows as on screen: red and blue swap

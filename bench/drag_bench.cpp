@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -91,7 +92,7 @@ void BM_CopyBmp_SurfacesOnly(benchmark::State& state)
     s.blank(tesmora::clOlive, tesmora::clWhite);
     for (auto _ : state) {
         s.copy_bmp("copy");
-        benchmark::DoNotOptimize(s.Image2.pixels().data());
+        benchmark::DoNotOptimize(std::as_const(s.Image2).pixels().data());
     }
 }
 BENCHMARK(BM_CopyBmp_SurfacesOnly);

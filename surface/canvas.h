@@ -2,6 +2,7 @@
 
 #include "surface/colour.h"
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -47,13 +48,22 @@ public:
     int height() const noexcept { return m_height; }
     bool contains(int x, int y) const noexcept { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
 
-    // Row-major pixels, width() * height() of them.
+    // Row-major pixels, width() * height() of them. Every write goes through
+    // the non-const accessors, which count as a write.
     std::span<const Colour> pixels() const noexcept { return m_pixels; }
-    std::span<Colour> pixels() noexcept { return m_pixels; }
+    std::span<Colour> pixels() noexcept
+    {
+        ++m_writes;
+        return m_pixels;
+    }
     Colour* row(int y) noexcept
     {
+        ++m_writes;
         return m_pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width);
     }
+    // Changes whenever the pixels may have been written, so a copy of them
+    // known to be current stays current while this stays the same.
+    std::uint64_t writeCount() const noexcept { return m_writes; }
     const Colour* row(int y) const noexcept
     {
         return m_pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width);
@@ -93,6 +103,7 @@ private:
     int m_height;
     std::vector<Colour> m_pixels;
     Point m_pos;
+    std::uint64_t m_writes = 0;
 };
 
 // Copies a w x h block unchanged, clipped to both surfaces.

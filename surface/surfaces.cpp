@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace tesmora {
@@ -40,12 +41,58 @@ bool Surfaces::showInViewFast(const Surface& src)
 {
     // Exactly what StretchBlt and waku draw for an eight-fold enlargement
     // with a copy-mode pen: black on every eighth row and column, the source
-    // pixel elsewhere. Each view row is built once and compared before it is
-    // written, so a drag step reads the view but writes only what changed.
+    // pixel elsewhere. A drag step changes a handful of document pixels, so
+    // only those are shown anew, unless something else wrote into the view
+    // since: then every row is rebuilt and the stray pixels replaced.
     if (src.width() != kImageSize || src.height() != kImageSize || Image2.width() != kViewSize ||
         Image2.height() != kViewSize || Image2.pen.mode != PenMode::Copy)
         return false;
 
+    if (m_viewKnown && Image2.writeCount() == m_viewWrites) {
+        showChangedPixels(src);
+    } else {
+        showWholeView(src);
+        for (int sy = 0; sy < kImageSize; ++sy)
+            std::copy_n(src.row(sy), kImageSize, m_viewSource.begin() + sy * kImageSize);
+    }
+    // waku leaves the pen black and its position at the end of its last line.
+    Image2.pen.color = clBlack;
+    Image2.MoveTo(kViewSize, kViewSize);
+    m_viewWrites = Image2.writeCount();
+    m_viewKnown = true;
+    return true;
+}
+
+void Surfaces::showChangedPixels(const Surface& src)
+{
+    // Only the inside of a changed pixel's block is written; the grid around
+    // it is already there.
+    constexpr std::size_t rowBytes = kImageSize * sizeof(Colour);
+    for (int sy = 0; sy < kImageSize; ++sy) {
+        const Colour* s = src.row(sy);
+        Colour* shown = m_viewSource.data() + sy * kImageSize;
+        if (std::memcmp(s, shown, rowBytes) == 0)
+            continue;
+        std::uint32_t changed = 0;
+        for (int sx = 0; sx < kImageSize; ++sx) {
+            if (s[sx] != shown[sx]) {
+                changed |= 1u << sx;
+                shown[sx] = s[sx];
+            }
+        }
+        for (int i = 1; i < kZoom; ++i) {
+            Colour* row = Image2.row(sy * kZoom + i);
+            for (std::uint32_t bits = changed; bits != 0; bits &= bits - 1) {
+                const int sx = std::countr_zero(bits);
+                std::fill_n(row + sx * kZoom + 1, kZoom - 1, s[sx]);
+            }
+        }
+        viewChanged(sy, changed);
+    }
+}
+
+void Surfaces::showWholeView(const Surface& src)
+{
     using Row = std::array<Colour, kViewSize>;
     Row gridRow;
     gridRow.fill(clBlack);
@@ -79,10 +126,6 @@ bool Surfaces::showInViewFast(const Surface& src)
         for (int i = 1; i < kZoom; ++i)
             put(sy * kZoom + i, pixelRow);
     }
-    // waku leaves the pen black and its position at the end of its last line.
-    Image2.pen.color = clBlack;
-    Image2.MoveTo(kViewSize, kViewSize);
-    return true;
 }
 
 void Surfaces::waku()
@@ -123,18 +166,15 @@ std::vector<Rect> Surfaces::takeViewChanges()
     const int w = std::max(Image2.width(), kViewSize);
     const int h = std::max(Image2.height(), kViewSize);
     for (int band = 0; band < kImageSize; ++band) {
-        const std::uint32_t blocks = m_viewChanges[static_cast<std::size_t>(band)];
+        // 64 bits, so that shifting past the last block stays defined.
+        std::uint64_t blocks = m_viewChanges[static_cast<std::size_t>(band)];
         const int top = band * kZoom;
         const int bottom = band == kImageSize - 1 ? h : top + kZoom;
-        for (int b = 0; b < kImageSize;) {
-            if (!(blocks & (1u << b))) {
-                ++b;
-                continue;
-            }
-            const int first = b;
-            while (b < kImageSize && (blocks & (1u << b)))
-                ++b;
-            boxes.push_back({first * kZoom, top, b == kImageSize ? w : b * kZoom, bottom});
+        while (blocks != 0) {
+            const int first = std::countr_zero(blocks);
+            const int end = first + std::countr_one(blocks >> first);
+            boxes.push_back({first * kZoom, top, end == kImageSize ? w : end * kZoom, bottom});
+            blocks &= ~((std::uint64_t{1} << end) - 1);
         }
     }
     m_viewChanges = {};

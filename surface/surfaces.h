@@ -47,12 +47,24 @@ public:
 private:
     // Rebuilds Image2 from src, magnified, with the grid.
     void showInView(const Surface& src);
-    // The same for the usual sizes in one pass, writing only the view rows
-    // that differ; false when the sizes or the pen are not the usual ones.
+    // The same for the usual sizes, writing only the view pixels that
+    // differ; false when the sizes or the pen are not the usual ones.
     bool showInViewFast(const Surface& src);
+    // Builds every view row and writes those that differ.
+    void showWholeView(const Surface& src);
+    // Shows in the view the document pixels that differ from m_viewSource.
+    void showChangedPixels(const Surface& src);
     void viewChanged(const Rect& box) noexcept;
     void viewChanged(int band, std::uint32_t blocks) noexcept;
     void repaint();
+
+    // The document pixels the view was last built from by showInViewFast,
+    // and the view's write count just after. While the count holds, nothing
+    // else wrote into the view, so only the document pixels that differ from
+    // these need showing.
+    std::array<Colour, kImageSize * kImageSize> m_viewSource{};
+    std::uint64_t m_viewWrites = 0;
+    bool m_viewKnown = false;
 
     // For each band of kZoom view rows, one bit for each block of kZoom
     // columns with changes; what lies past the usual view size counts with

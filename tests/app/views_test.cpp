@@ -79,19 +79,6 @@ template <typename Ours, typename Theirs, typename Setup> void expectPaintsAlike
     EXPECT_GT(painted, 10) << "the widgets painted something";
 }
 
-TEST(Bevel, PaintsWhatAFramePaints)
-{
-    for (const QFrame::Shadow shadow : {QFrame::Raised, QFrame::Sunken, QFrame::Plain}) {
-        expectPaintsAlike<Bevel, QFrame>(
-            [&](QFrame& f) {
-                f.setFrameShape(QFrame::Box);
-                f.setFrameShadow(shadow);
-                f.setLineWidth(1);
-            },
-            {81, 17});
-    }
-}
-
 TEST(HintLabel, PaintsWhatALabelPaints)
 {
     QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
@@ -104,6 +91,44 @@ TEST(HintLabel, PaintsWhatALabelPaints)
                 l.setText(text);
             },
             {40, 15});
+    }
+}
+
+// The label paints what lies beneath it itself; on a frame and a coloured
+// parent, through changes of text, it must look as a plain label does there.
+TEST(HintLabel, OnAFrameLooksAsALabelDoes)
+{
+    QWidget window;
+    window.resize(200, 40);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, QColor(200, 180, 90));
+    window.setPalette(palette);
+    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    font.setPixelSize(15);
+    // Frame and label as the window has them: the label covers the frame's
+    // top line and part of its inside.
+    auto place = [&](int left, auto* label) {
+        auto* frame = new QFrame(&window);
+        frame->setFrameShape(QFrame::Box);
+        frame->setFrameShadow(QFrame::Sunken);
+        frame->setGeometry(left, 4, 81, 17);
+        label->setParent(&window);
+        label->setFont(font);
+        label->setGeometry(left + 4, 4, 40, 15);
+        return label;
+    };
+    HintLabel* ours = place(0, new HintLabel);
+    QLabel* theirs = place(100, new QLabel);
+    window.show();
+    (void)QTest::qWaitForWindowExposed(&window);
+    for (const QString& text : {QStringLiteral("X:0"), QStringLiteral("X:-12"), QStringLiteral("X:0")}) {
+        SCOPED_TRACE(text.toStdString());
+        ours->setText(text);
+        theirs->setText(text);
+        const QImage picture = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 100; ++x)
+                ASSERT_EQ(picture.pixel(x, y), picture.pixel(x + 100, y)) << x << "," << y;
     }
 }
 
