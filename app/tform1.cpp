@@ -212,9 +212,14 @@ void TForm1::setCoordinate(HintLabel* label, const QString& text)
 {
     if (label->text() == text)
         return;
-    label->setText(text);
-    fitToText(label);
     // Painted with the views when the move handler repaints the window.
+    const QRect before = label->geometry();
+    label->replaceText(text);
+    fitToText(label);
+    if (label->geometry() != before)
+        m_labelsResized |= before | label->geometry();
+    else if (!m_labelsToPaint.contains(label))
+        m_labelsToPaint.append(label);
 }
 
 void TForm1::buildMenus()
@@ -321,16 +326,30 @@ void TForm1::repaintNow()
     // Only the pixels that changed are repainted, and before this returns.
     // The view is told what changed by the surfaces: comparing all its
     // pixels would cost more than the drag step itself.
-    Image1->surfaceChanged();
     const std::vector<Rect> changes = m_surfaces.takeViewChanges();
     QVarLengthArray<QRect, 64> view;
     for (const Rect& r : changes)
         view.append(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
-    Image2->surfaceChanged(std::span<const QRect>(view.data(), static_cast<std::size_t>(view.size())));
-    // One synchronous paint and flush carries out every update pending in
-    // the window, the coordinate labels' included.
-    QEvent paintNow(QEvent::UpdateRequest);
-    QCoreApplication::sendEvent(this, &paintNow);
+    QVarLengthArray<StraightPaint, 4> areas;
+    if (const QRect r = Image2->takeSurfaceChanges({view.data(), static_cast<std::size_t>(view.size())}); !r.isEmpty())
+        areas.append({Image2, r, &Image2->picture()});
+    if (const QRect r = Image1->takeSurfaceChanges(); !r.isEmpty())
+        areas.append({Image1, r, &Image1->picture()});
+    for (HintLabel* label : m_labelsToPaint)
+        areas.append({label, label->rect(), &label->picture()});
+    m_labelsToPaint.clear();
+    // Painted straight into the window: Qt's repaint of each widget costs
+    // several times the few pixels a drag step changes.
+    if (!paintStraight(this, {areas.data(), static_cast<std::size_t>(areas.size())})) {
+        for (const StraightPaint& a : areas)
+            a.widget->update(a.area);
+    }
+    // A label that grew or shrank uncovers or covers what lies around it; it
+    // seldom happens, so Qt repaints that part of the window as usual.
+    if (!m_labelsResized.isEmpty()) {
+        pos_x->parentWidget()->repaint(m_labelsResized);
+        m_labelsResized = QRect();
+    }
 }
 
 void TForm1::dotClick() { m_surfaces.copy_bmp("buckup"); }

@@ -9,6 +9,7 @@
 #include "tools/tools.h"
 
 #include <QMainWindow>
+#include <QVarLengthArray>
 
 #include <memory>
 
@@ -131,6 +132,10 @@ private:
     DocumentCommands m_documents{m_state, m_surfaces, m_dialogs, *this};
     QButtonGroup* m_toolGroup = nullptr;
     QString m_filename1Caption;
+    // Coordinate labels with a new text, painted by the next repaintNow().
+    QVarLengthArray<HintLabel*, 2> m_labelsToPaint;
+    // Where coordinate labels changed size, in their parent's coordinates.
+    QRect m_labelsResized;
 };
 
 } // namespace tesmora

@@ -1,10 +1,12 @@
 #include "app/widgets.h"
 
+#include <QAccessible>
+#include <QBackingStore>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
-#include <QTextDocument>
+#include <QWindow>
 #include <qdrawutil.h>
 
 #ifdef __SSE2__
@@ -66,7 +68,7 @@ void ImageView::convert(const QRect& area)
     }
 }
 
-QRect ImageView::surfaceChanged()
+QRect ImageView::takeSurfaceChanges()
 {
     // Only the pixels that differ from what was last taken in are converted
     // and repainted: a drag step usually changes a handful. The pixels taken
@@ -78,7 +80,6 @@ QRect ImageView::surfaceChanged()
         m_taken.assign(m_surface.pixels().begin(), m_surface.pixels().end());
         const QRect all(0, 0, w, h);
         convert(all);
-        update(all);
         return all;
     }
     QRect changed;
@@ -98,23 +99,20 @@ QRect ImageView::surfaceChanged()
         convert(row);
         changed |= row;
     }
-    if (!changed.isEmpty())
-        update(changed);
     return changed;
 }
 
-void ImageView::surfaceChanged(std::span<const QRect> areas)
+QRect ImageView::takeSurfaceChanges(std::span<const QRect> areas)
 {
+    // One box is repainted: a region of many would be painted span by span,
+    // which Qt farms out to worker threads at a cost far above the copy.
     QRect changed;
     for (const QRect& area : areas) {
         const QRect r = area & rect();
         convert(r);
         changed |= r;
     }
-    // One box is repainted: a region of many would be painted span by span,
-    // which Qt farms out to worker threads at a cost far above the copy.
-    if (!changed.isEmpty())
-        update(changed);
+    return changed;
 }
 
 void ImageView::paintEvent(QPaintEvent*)
@@ -183,21 +181,40 @@ void Panel::mouseReleaseEvent(QMouseEvent* event)
     emit released(event);
 }
 
-HintLabel::HintLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
+HintLabel::HintLabel(const QString& text, QWidget* parent) : QWidget(parent), m_text(text)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void HintLabel::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    replaceText(text);
+    update();
+}
+
+void HintLabel::replaceText(const QString& text)
+{
+    m_text = text;
+    if (QAccessible::isActive())
+        setAccessibleName(text);
+}
+
 QSize HintLabel::sizeHint() const
 {
-    const QString t = text();
-    if (const auto it = m_sizeHints.constFind(t); it != m_sizeHints.constEnd())
+    if (const auto it = m_sizeHints.constFind(m_text); it != m_sizeHints.constEnd())
         return *it;
     // Pointer positions far outside the view could fill it without end.
     if (m_sizeHints.size() >= 256)
         m_sizeHints.clear();
-    const QSize hint = QLabel::sizeHint();
-    m_sizeHints.insert(t, hint);
+    // The box QLabel asks for plain text without margins: the text's bounds
+    // laid out from the left, centring left out to avoid rounding.
+    const QRect bounds = fontMetrics().boundingRect(0, 0, 2000, 2000, Qt::AlignLeft | Qt::AlignTop, m_text);
+    const QSize hint = bounds.size() +
+        QSize(
+            contentsMargins().left() + contentsMargins().right(), contentsMargins().top() + contentsMargins().bottom());
+    m_sizeHints.insert(m_text, hint);
     return hint;
 }
 
@@ -213,87 +230,118 @@ void HintLabel::changeEvent(QEvent* event)
     case QEvent::EnabledChange:
         m_sizeHints.clear();
         m_pictures.clear();
-        m_beneath = QImage();
+        m_beneath.clear();
         break;
     default: break;
     }
-    QLabel::changeEvent(event);
+    QWidget::changeEvent(event);
 }
 
-void HintLabel::paintEvent(QPaintEvent* event)
+void HintLabel::paintEvent(QPaintEvent*)
 {
-    // Rich text, pictures and frames are left to the label itself.
-    const bool plain = !(textFormat() == Qt::RichText || Qt::mightBeRichText(text()) || !pixmap().isNull() ||
-        wordWrap() || frameShape() != QFrame::NoFrame || margin() != 0 || indent() > 0);
-    {
-        QPainter p(this);
-        p.drawImage(QPoint(0, 0), plain ? pictureOfText() : pictureOfBeneath());
-    }
-    if (!plain)
-        QLabel::paintEvent(event);
+    QPainter p(this);
+    p.drawImage(QRect(QPoint(0, 0), size()), picture());
 }
 
 const QImage& HintLabel::pictureOfBeneath()
 {
     const qreal ratio = devicePixelRatioF();
-    if (!m_beneath.isNull() && m_beneathGeometry == geometry() && m_beneathRatio == ratio)
-        return m_beneath;
-    // The texts were drawn over the old picture.
-    m_pictures.clear();
-    m_beneath = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    m_beneath.setDevicePixelRatio(ratio);
-    m_beneath.fill(Qt::transparent);
-    m_beneathGeometry = geometry();
-    m_beneathRatio = ratio;
-    QWidget* parent = parentWidget();
-    if (!parent)
-        return m_beneath;
-    // What the window would paint here without the label: the parent with
-    // its background, then each sibling under the label, bottom first.
-    // Each renders the part under the label, its top left at targetOffset.
-    QPainter p(&m_beneath);
-    parent->render(&p, QPoint(0, 0), QRegion(geometry()), QWidget::DrawWindowBackground);
-    for (QObject* child : parent->children()) {
-        if (child == this)
-            break;
-        auto* sibling = qobject_cast<QWidget*>(child);
-        if (!sibling || sibling->isWindow() || sibling->isHidden())
-            continue;
-        const QRect under = geometry() & sibling->geometry();
-        if (under.isEmpty())
-            continue;
-        sibling->render(&p, under.topLeft() - pos(), QRegion(under.translated(-sibling->pos())), QWidget::DrawChildren);
+    if (ratio != m_ratio) {
+        m_pictures.clear();
+        m_beneath.clear();
+        m_ratio = ratio;
     }
-    return m_beneath;
+    // The label widens and narrows with its text, so a picture is kept for
+    // each place it has been.
+    if (const auto it = m_beneath.constFind(geometry()); it != m_beneath.constEnd())
+        return *it;
+    if (m_beneath.size() >= 16)
+        m_beneath.clear();
+    QImage image((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    if (QWidget* parent = parentWidget()) {
+        // What the window would paint here without the label: the parent
+        // with its background, then each sibling under the label, bottom
+        // first. Each renders the part under the label, its top left at
+        // targetOffset.
+        QPainter p(&image);
+        parent->render(&p, QPoint(0, 0), QRegion(geometry()), QWidget::DrawWindowBackground);
+        for (QObject* child : parent->children()) {
+            if (child == this)
+                break;
+            auto* sibling = qobject_cast<QWidget*>(child);
+            if (!sibling || sibling->isWindow() || sibling->isHidden())
+                continue;
+            const QRect under = geometry() & sibling->geometry();
+            if (under.isEmpty())
+                continue;
+            sibling->render(
+                &p, under.topLeft() - pos(), QRegion(under.translated(-sibling->pos())), QWidget::DrawChildren);
+        }
+    }
+    return *m_beneath.insert(geometry(), std::move(image));
 }
 
-const QImage& HintLabel::pictureOfText()
+const QImage& HintLabel::picture()
 {
     const QImage& beneath = pictureOfBeneath();
-    const QString t = text();
-    if (const auto it = m_pictures.constFind(t); it != m_pictures.constEnd())
-        return *it;
+    if (const auto it = m_pictures.constFind(m_text); it != m_pictures.constEnd() && it->geometry == geometry())
+        return it->image;
     if (m_pictures.size() >= 64)
         m_pictures.clear();
     // The text as QLabel draws plain text, over what lies beneath.
+    const Qt::LayoutDirection direction = m_text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    const int flags = QStyle::visualAlignment(direction, Qt::AlignLeft | Qt::AlignVCenter) |
+        (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
     QImage image = beneath.copy();
     {
         QPainter p(&image);
         p.setFont(font());
         p.setLayoutDirection(layoutDirection());
-        style()->drawItemText(&p, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
-            isEnabled(), t, foregroundRole());
+        style()->drawItemText(&p, contentsRect(), flags, palette(), isEnabled(), m_text, foregroundRole());
     }
     // An opaque picture is painted as a plain copy rather than blended.
     if (!window()->testAttribute(Qt::WA_TranslucentBackground))
         image.convertTo(QImage::Format_RGB32);
-    return *m_pictures.insert(t, std::move(image));
+    return m_pictures.insert(m_text, Picture{geometry(), std::move(image)})->image;
 }
 
 void HintLabel::mouseMoveEvent(QMouseEvent* event)
 {
     emit mouseMoved(event);
-    QLabel::mouseMoveEvent(event);
+    QWidget::mouseMoveEvent(event);
+}
+
+bool paintStraight(QWidget* window, std::span<const StraightPaint> areas)
+{
+    QBackingStore* store = window->backingStore();
+    QWindow* handle = window->windowHandle();
+    if (!store || !handle || !window->isVisible() || !handle->isExposed() || store->size() != window->size())
+        return false;
+    QRegion region;
+    for (const StraightPaint& a : areas) {
+        if (!a.widget->isVisible() || !a.widget->updatesEnabled() || a.widget->window() != window)
+            return false;
+        region += QRect(a.widget->mapTo(window, a.area.topLeft()), a.area.size());
+    }
+    if (region.isEmpty())
+        return true;
+    store->beginPaint(region);
+    {
+        QPainter p(store->paintDevice());
+        // As each widget's paint event draws its picture, clipped to the area
+        // to repaint, so the same device pixels come out on a scaled screen.
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        for (const StraightPaint& a : areas) {
+            const QPoint origin = a.widget->mapTo(window, QPoint(0, 0));
+            p.setClipRect(a.area.translated(origin));
+            p.drawImage(QRect(origin, a.widget->size()), *a.picture);
+        }
+    }
+    store->endPaint();
+    store->flush(region, handle);
+    return true;
 }
 
 } // namespace tesmora

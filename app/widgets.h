@@ -5,7 +5,6 @@
 #include <QFrame>
 #include <QHash>
 #include <QImage>
-#include <QLabel>
 #include <QWidget>
 
 #include <span>
@@ -21,12 +20,15 @@ class ImageView final : public QWidget {
 public:
     ImageView(const Surface& surface, QWidget* parent);
 
-    // Takes in what changed on the surface and schedules a repaint of just
-    // those pixels; returns their box, empty when nothing changed.
-    QRect surfaceChanged();
+    // Takes in what changed on the surface and returns the box of pixels
+    // that need repainting, empty when nothing changed. The caller repaints
+    // them: update(), or picture() painted at once with paintStraight().
+    QRect takeSurfaceChanges();
     // The same when the caller knows that nothing outside these boxes
     // changed, so the rest of the surface is not even looked at.
-    void surfaceChanged(std::span<const QRect> areas);
+    QRect takeSurfaceChanges(std::span<const QRect> areas);
+    // What the view paints, stretched over the whole view.
+    const QImage& picture() const { return m_shown; }
 
 signals:
     void mousePressed(QMouseEvent* event);
@@ -82,20 +84,30 @@ private:
     bool m_lowered = false;
 };
 
-// A label that reports the pointer moving over it. The coordinate labels
-// change their text on almost every pointer move, so the size hint and the
-// picture of each text shown are kept, instead of laying the text out anew
-// twice on every change. It also keeps a picture of what lies beneath it
-// (its parent and the siblings under it) and paints that itself, so a new
-// text repaints the label alone rather than everything under it too; what
-// lies beneath must therefore not change while the label stays where it is.
-class HintLabel final : public QLabel {
+// A one-line plain-text label, painted as QLabel paints plain text, that
+// reports the pointer moving over it. The coordinate labels change their
+// text on almost every pointer move, so it keeps the size hint and a
+// picture of each text shown instead of laying the text out anew each time.
+// The picture includes what lies beneath the label (its parent and the
+// siblings under it), so the label is opaque and a new text repaints the
+// label alone; what lies beneath must not change while the label stays
+// where it is.
+class HintLabel final : public QWidget {
     Q_OBJECT
 public:
-    explicit HintLabel(QWidget* parent = nullptr) : HintLabel(QString(), parent) { }
-    explicit HintLabel(const QString& text, QWidget* parent = nullptr);
+    explicit HintLabel(const QString& text = QString(), QWidget* parent = nullptr);
+
+    QString text() const { return m_text; }
+    // Shows the text; the label repaints itself later, as any widget does.
+    void setText(const QString& text);
+    // Changes the text without scheduling a repaint: the caller paints
+    // picture() at once with paintStraight(), or calls update().
+    void replaceText(const QString& text);
+    // What the label paints, over its whole area.
+    const QImage& picture();
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 signals:
     void mouseMoved(QMouseEvent* event);
@@ -106,15 +118,35 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    const QImage& pictureOfText();
     const QImage& pictureOfBeneath();
 
+    struct Picture {
+        QRect geometry;
+        QImage image;
+    };
+
+    QString m_text;
     mutable QHash<QString, QSize> m_sizeHints;
-    QHash<QString, QImage> m_pictures;
-    QRect m_beneathGeometry;
-    qreal m_beneathRatio = 0;
-    QImage m_beneath;
+    QHash<QString, Picture> m_pictures;
+    QHash<QRect, QImage> m_beneath;
+    qreal m_ratio = 0;
 };
+
+// One area of a widget to paint at once: the widget's picture stretched
+// over the whole widget, clipped to the area (in widget coordinates).
+struct StraightPaint {
+    QWidget* widget = nullptr;
+    QRect area;
+    const QImage* picture = nullptr;
+};
+
+// Paints the areas straight into their window's backing store and shows
+// them, exactly as the widgets' own paint events would paint them, without
+// the cost of Qt repainting each widget. The widgets must be opaque and not
+// covered by others. Returns false, having painted nothing, when the window
+// cannot be painted now (hidden, not exposed, being resized); the caller
+// then calls update() instead.
+bool paintStraight(QWidget* window, std::span<const StraightPaint> areas);
 
 // The pixel the surface colour shows as on screen: red and blue swap
 // places and the pixel is opaque. Plain bit operations, so a row of them

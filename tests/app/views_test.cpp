@@ -1,6 +1,9 @@
 #include "tests/support/form_driver.h"
 
 #include <QLabel>
+#include <QScreen>
+
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +52,51 @@ TEST(Views, ShowTheirSurfacesAfterEveryStepOfEveryStroke)
     ASSERT_NO_FATAL_FAILURE(expectShows(f.Image2, f.surfaces().Image2));
 }
 
+// Where two pictures differ, for a failure message.
+std::string firstDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return "sizes " + std::to_string(a.width()) + "x" + std::to_string(a.height()) + " and " +
+            std::to_string(b.width()) + "x" + std::to_string(b.height());
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return "pixel " + std::to_string(x) + "," + std::to_string(y);
+    return {};
+}
+
+// What the window shows: on the offscreen platform a grab of the screen is
+// a copy of the window's backing store, where the straight painting of a
+// drag step goes.
+QImage shownOnScreen(QWidget& w)
+{
+    return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Painting straight into the window must leave exactly what Qt's own
+// repaint of the same widgets would: views and coordinate labels alike.
+TEST(Views, WhatTheWindowShowsAfterEachStepIsWhatItsWidgetsPaint)
+{
+    FormDriver d;
+    TForm1& f = *d.form;
+    // Long texts to widen the labels, then short ones again.
+    const QPoint path[] = {FormDriver::pixel(20, 24), FormDriver::pixel(26, 17), {-100, -90}, FormDriver::pixel(9, 1),
+        {2000, 300}, FormDriver::pixel(3, 3)};
+    for (QToolButton* tool : {f.line, f.fillen}) {
+        SCOPED_TRACE(tool->objectName().toStdString());
+        d.selectTool(tool);
+        d.press(FormDriver::pixel(4, 5));
+        for (const QPoint& p : path) {
+            d.moveTo(p);
+            ASSERT_EQ(firstDifference(shownOnScreen(f), f.grab().toImage().convertToFormat(QImage::Format_RGB32)), "")
+                << "after the move to " << p.x() << "," << p.y();
+        }
+        d.release(path[std::size(path) - 1]);
+        QCoreApplication::sendPostedEvents();
+        ASSERT_EQ(firstDifference(shownOnScreen(f), f.grab().toImage().convertToFormat(QImage::Format_RGB32)), "");
+    }
+}
+
 // Two widgets side by side on an opaque parent, so each is painted over
 // the same background, and the parent's picture of each.
 template <typename Ours, typename Theirs, typename Setup> void expectPaintsAlike(Setup setup, QSize size)
@@ -56,8 +104,8 @@ template <typename Ours, typename Theirs, typename Setup> void expectPaintsAlike
     QWidget parent;
     parent.setAutoFillBackground(true);
     parent.resize(size.width() * 2 + 10, size.height());
-    auto* ours = new Ours(&parent);
-    auto* theirs = new Theirs(&parent);
+    auto* ours = new Ours(QString(), &parent);
+    auto* theirs = new Theirs(QString(), &parent);
     ours->setGeometry(0, 0, size.width(), size.height());
     theirs->setGeometry(size.width() + 10, 0, size.width(), size.height());
     setup(*ours);
@@ -86,7 +134,7 @@ TEST(HintLabel, PaintsWhatALabelPaints)
     for (const QString& text : {QStringLiteral("X:0"), QStringLiteral("Y:-12"), QStringLiteral("X:31")}) {
         SCOPED_TRACE(text.toStdString());
         expectPaintsAlike<HintLabel, QLabel>(
-            [&](QLabel& l) {
+            [&](auto& l) {
                 l.setFont(font);
                 l.setText(text);
             },
