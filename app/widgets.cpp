@@ -181,10 +181,7 @@ void Panel::mouseReleaseEvent(QMouseEvent* event)
     emit released(event);
 }
 
-HintLabel::HintLabel(const QString& text, QWidget* parent) : QWidget(parent), m_text(text)
-{
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
+HintLabel::HintLabel(const QString& text, QWidget* parent) : QWidget(parent), m_text(text) { }
 
 void HintLabel::setText(const QString& text)
 {
@@ -229,6 +226,7 @@ void HintLabel::changeEvent(QEvent* event)
     case QEvent::PaletteChange:
     case QEvent::EnabledChange:
         m_sizeHints.clear();
+        m_texts.clear();
         m_pictures.clear();
         m_beneath.clear();
         break;
@@ -240,7 +238,31 @@ void HintLabel::changeEvent(QEvent* event)
 void HintLabel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.drawImage(QRect(QPoint(0, 0), size()), picture());
+    p.drawImage(QRect(QPoint(0, 0), size()), pictureOfText());
+}
+
+const QImage& HintLabel::pictureOfText()
+{
+    const qreal ratio = devicePixelRatioF();
+    if (const auto it = m_texts.constFind(m_text);
+        it != m_texts.constEnd() && it->deviceIndependentSize() == QSizeF(size()) && it->devicePixelRatio() == ratio)
+        return *it;
+    if (m_texts.size() >= 64)
+        m_texts.clear();
+    // The text as QLabel draws plain text, on a transparent picture.
+    QImage image((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    {
+        const Qt::LayoutDirection direction = m_text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        const int flags = QStyle::visualAlignment(direction, Qt::AlignLeft | Qt::AlignVCenter) |
+            (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+        QPainter p(&image);
+        p.setFont(font());
+        p.setLayoutDirection(layoutDirection());
+        style()->drawItemText(&p, contentsRect(), flags, palette(), isEnabled(), m_text, foregroundRole());
+    }
+    return *m_texts.insert(m_text, std::move(image));
 }
 
 const QImage& HintLabel::pictureOfBeneath()
@@ -263,21 +285,22 @@ const QImage& HintLabel::pictureOfBeneath()
     if (QWidget* parent = parentWidget()) {
         // What the window would paint here without the label: the parent
         // with its background, then each sibling under the label, bottom
-        // first. Each renders the part under the label, its top left at
-        // targetOffset.
+        // first. A sibling is drawn on a picture of its own, from its
+        // origin, as the window draws it; drawn straight here, shifted, it
+        // lost the corner of its frame.
         QPainter p(&image);
-        parent->render(&p, QPoint(0, 0), QRegion(geometry()), QWidget::DrawWindowBackground);
+        parent->render(&p, -pos(), QRegion(), QWidget::DrawWindowBackground);
         for (QObject* child : parent->children()) {
             if (child == this)
                 break;
             auto* sibling = qobject_cast<QWidget*>(child);
-            if (!sibling || sibling->isWindow() || sibling->isHidden())
+            if (!sibling || sibling->isWindow() || sibling->isHidden() || !sibling->geometry().intersects(geometry()))
                 continue;
-            const QRect under = geometry() & sibling->geometry();
-            if (under.isEmpty())
-                continue;
-            sibling->render(
-                &p, under.topLeft() - pos(), QRegion(under.translated(-sibling->pos())), QWidget::DrawChildren);
+            QImage own((QSizeF(sibling->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            own.setDevicePixelRatio(ratio);
+            own.fill(Qt::transparent);
+            sibling->render(&own, QPoint(), QRegion(), QWidget::DrawChildren);
+            p.drawImage(sibling->pos() - pos(), own);
         }
     }
     return *m_beneath.insert(geometry(), std::move(image));
@@ -290,16 +313,12 @@ const QImage& HintLabel::picture()
         return it->image;
     if (m_pictures.size() >= 64)
         m_pictures.clear();
-    // The text as QLabel draws plain text, over what lies beneath.
-    const Qt::LayoutDirection direction = m_text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
-    const int flags = QStyle::visualAlignment(direction, Qt::AlignLeft | Qt::AlignVCenter) |
-        (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+    // The text blended over what lies beneath, as the window blends it when
+    // Qt paints the label.
     QImage image = beneath.copy();
     {
         QPainter p(&image);
-        p.setFont(font());
-        p.setLayoutDirection(layoutDirection());
-        style()->drawItemText(&p, contentsRect(), flags, palette(), isEnabled(), m_text, foregroundRole());
+        p.drawImage(QRect(QPoint(0, 0), size()), pictureOfText());
     }
     // An opaque picture is painted as a plain copy rather than blended.
     if (!window()->testAttribute(Qt::WA_TranslucentBackground))

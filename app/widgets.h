@@ -88,9 +88,9 @@ private:
 // reports the pointer moving over it. The coordinate labels change their
 // text on almost every pointer move, so it keeps the size hint and a
 // picture of each text shown instead of laying the text out anew each time.
-// The picture includes what lies beneath the label (its parent and the
-// siblings under it), so the label is opaque and a new text repaints the
-// label alone; what lies beneath must not change while the label stays
+// For painting it at once (paintStraight) it also keeps each text over what
+// lies beneath the label (its parent and the siblings under it), made when
+// first asked for; what lies beneath must not change while the label stays
 // where it is.
 class HintLabel final : public QWidget {
     Q_OBJECT
@@ -103,7 +103,8 @@ public:
     // Changes the text without scheduling a repaint: the caller paints
     // picture() at once with paintStraight(), or calls update().
     void replaceText(const QString& text);
-    // What the label paints, over its whole area.
+    // What the window shows where the label is: the text over what lies
+    // beneath it.
     const QImage& picture();
 
     QSize sizeHint() const override;
@@ -118,6 +119,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    const QImage& pictureOfText();
     const QImage& pictureOfBeneath();
 
     struct Picture {
@@ -127,6 +129,7 @@ private:
 
     QString m_text;
     mutable QHash<QString, QSize> m_sizeHints;
+    QHash<QString, QImage> m_texts;
     QHash<QString, Picture> m_pictures;
     QHash<QRect, QImage> m_beneath;
     qreal m_ratio = 0;
@@ -142,8 +145,8 @@ struct StraightPaint {
 
 // Paints the areas straight into their window's backing store and shows
 // them, exactly as the widgets' own paint events would paint them, without
-// the cost of Qt repainting each widget. The widgets must be opaque and not
-// covered by others. Returns false, having painted nothing, when the window
+// the cost of Qt repainting each widget. The pictures must be opaque and
+// the widgets not covered by others. Returns false, having painted nothing, when the window
 // cannot be painted now (hidden, not exposed, being resized); the caller
 // then calls update() instead.
 bool paintStraight(QWidget* window, std::span<const StraightPaint> areas);

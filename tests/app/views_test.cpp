@@ -154,7 +154,7 @@ TEST(HintLabel, OnAFrameLooksAsALabelDoes)
     QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
     font.setPixelSize(15);
     // Frame and label as the window has them: the label covers the frame's
-    // top line and part of its inside.
+    // top line, its right end and its bottom, corners included.
     auto place = [&](int left, auto* label) {
         auto* frame = new QFrame(&window);
         frame->setFrameShape(QFrame::Box);
@@ -162,7 +162,7 @@ TEST(HintLabel, OnAFrameLooksAsALabelDoes)
         frame->setGeometry(left, 4, 81, 17);
         label->setParent(&window);
         label->setFont(font);
-        label->setGeometry(left + 4, 4, 40, 15);
+        label->setGeometry(left + 48, 4, 33, 17);
         return label;
     };
     HintLabel* ours = place(0, new HintLabel);
@@ -177,6 +177,13 @@ TEST(HintLabel, OnAFrameLooksAsALabelDoes)
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 100; ++x)
                 ASSERT_EQ(picture.pixel(x, y), picture.pixel(x + 100, y)) << x << "," << y;
+        // The picture painted straight into a window is what the window
+        // shows there.
+        const QImage straight = ours->picture().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(straight.size(), ours->size());
+        for (int y = 0; y < ours->height(); ++y)
+            for (int x = 0; x < ours->width(); ++x)
+                ASSERT_EQ(straight.pixel(x, y), picture.pixel(ours->x() + x, ours->y() + y)) << x << "," << y;
     }
 }
 
