@@ -189,6 +189,25 @@ Surface drawGlyph(Tool tool)
 
 QPixmap toolGlyph(Tool tool) { return QPixmap::fromImage(toImage(drawGlyph(tool), true)); }
 
+QPixmap extensionGlyph(Qt::Orientation orientation)
+{
+    // A double chevron pointing to where the hidden items would be.
+    Surface s(8, 8, clOlive);
+    paint(s, 0, 0,
+        {
+            "........",
+            "#...#...",
+            ".#...#..",
+            "..#...#.",
+            ".#...#..",
+            "#...#...",
+            "........",
+            "........",
+        });
+    const QImage right = toImage(s, true);
+    return QPixmap::fromImage(orientation == Qt::Horizontal ? right : right.transformed(QTransform().rotate(90)));
+}
+
 QImage iconImage()
 {
     Surface s(32, 32, clOlive);

@@ -11,6 +11,9 @@ namespace tesmora {
 // the buttons show as transparent.
 QPixmap toolGlyph(Tool tool);
 
+// The arrow of a bar's button for the items that do not fit.
+QPixmap extensionGlyph(Qt::Orientation orientation);
+
 // The window icon: the word ICON above a small window, 32 x 32 and scaled
 // copies of the same design.
 QImage iconImage();

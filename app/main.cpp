@@ -1,3 +1,4 @@
+#include "app/style.h"
 #include "app/tform1.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    QApplication::setStyle(new tesmora::TesmoraStyle);
     QApplication::setApplicationName(QStringLiteral("Tesmora"));
     QApplication::setApplicationVersion(QStringLiteral(TESMORA_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("tesmora"));

@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFontDatabase>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -31,14 +32,21 @@ QFont uiFont(int pixelHeight)
 {
     // The face is asked for by its name; on Linux the metric-compatible IPA
     // P Gothic stands in for it, then Noto Sans CJK JP, so Japanese text
-    // never shows as boxes.
-    static const bool substituted = [] {
-        QFont::insertSubstitutions(kUiFontFamily,
-            {QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック"), QStringLiteral("Noto Sans CJK JP")});
-        return true;
+    // never shows as boxes. The first of them that is installed is asked for
+    // by name: for a face that is not there the font system searches every
+    // installed face for the script before it tries the stand-ins.
+    static const QString family = [] {
+        const QStringList standIns{
+            QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック"), QStringLiteral("Noto Sans CJK JP")};
+        QFont::insertSubstitutions(kUiFontFamily, standIns);
+        const QStringList installed = QFontDatabase::families();
+        for (const QString& name : QStringList{kUiFontFamily} + standIns) {
+            if (installed.contains(name, Qt::CaseInsensitive))
+                return name;
+        }
+        return kUiFontFamily;
     }();
-    (void)substituted;
-    QFont f(kUiFontFamily);
+    QFont f(family);
     f.setPixelSize(pixelHeight);
     return f;
 }

@@ -1,6 +1,7 @@
 #include "tests/support/form_driver.h"
 
 #include <QAction>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -167,7 +168,12 @@ TEST(StartUp, MenusCarryTheirCaptionsAndShortcuts)
     const QList<QAction*> fileItems = f.File1->actions();
     ASSERT_EQ(fileItems.size(), 6);
     EXPECT_EQ(fileItems[4], f.N1);
-    EXPECT_EQ(f.font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+    // The designed face, or the first of its stand-ins that is installed;
+    // the face the window then shows is one of them.
+    const QStringList faces{QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"),
+        QStringLiteral("IPA Pゴシック"), QStringLiteral("Noto Sans CJK JP")};
+    EXPECT_TRUE(faces.contains(f.font().family())) << f.font().family().toStdString();
+    EXPECT_TRUE(faces.contains(QFontInfo(f.font()).family())) << QFontInfo(f.font()).family().toStdString();
     EXPECT_EQ(f.font().pixelSize(), 12);
     EXPECT_EQ(f.pos_x->font().pixelSize(), 15);
 }

@@ -1,3 +1,4 @@
+#include "app/style.h"
 #include "tests/support/form_driver.h"
 
 #include <QLabel>
@@ -201,6 +202,19 @@ TEST(HintLabel, SizeHintIsTheLabelsForEachText)
     ours.setFont(big);
     theirs.setFont(big);
     EXPECT_EQ(ours.sizeHint(), theirs.sizeHint()) << "a new font is measured anew";
+}
+
+TEST(Style, DrawsTheExtensionArrowsAndLeavesTheRestToTheDesktopStyle)
+{
+    TesmoraStyle ours;
+    const QStyle& style = ours;
+    for (const QStyle::StandardPixmap arrow :
+        {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
+        const QIcon icon = style.standardIcon(arrow);
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_EQ(icon.availableSizes(), QList<QSize>{QSize(8, 8)});
+    }
+    EXPECT_FALSE(style.standardIcon(QStyle::SP_MessageBoxWarning).isNull());
 }
 
 } // namespace

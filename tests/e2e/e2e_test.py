@@ -597,6 +597,13 @@ def check_startup(editor):
     check_text(shot, editor, (x + 1, y + 1, w - 2, h - 2), "caption 透過色", 3)
     check_text(shot, None, (wx, wy, ww, menu_height), "menu bar", 8)
 
+    # Nothing is loaded at start that is not needed there: the window shows
+    # no picture file, so no image-format plugin belongs in the process.
+    with open(f"/proc/{editor.proc.pid}/maps", encoding="utf-8") as maps:
+        plugins = sorted({line.split()[-1] for line in maps if "/imageformats/" in line})
+    if plugins:
+        raise Failure(f"image-format plugins loaded at start: {', '.join(plugins)}")
+
 
 def drag(editor, points, pen_trail=False):
     """Presses on the first image pixel, moves through the rest and releases.
