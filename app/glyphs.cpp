@@ -254,7 +254,7 @@ QImage iconImage(int size)
 QIcon windowIcon()
 {
     QIcon icon;
-    for (int size : kIconSizes)
+    for (int size : kWindowIconSizes)
         icon.addPixmap(QPixmap::fromImage(iconImage(size)));
     return icon;
 }

@@ -13,6 +13,9 @@ one Xvfb server:
   same time; the X server's CPU per event beside it, since a program can
   hand much of its drawing to the server.
 
+The editors run on a private D-Bus session bus, as on any desktop
+(--no-session-bus leaves it out).
+
 USS counts a shared library's pages only while no other process maps the
 library: with another Qt 6 program running, Tesmora's Qt pages drop out of
 its USS.
@@ -38,8 +41,8 @@ import threading
 import time
 
 PEERS = ["mtpaint", "grafx2", "kolourpaint"]
-PACKAGES = ["mtpaint", "grafx2", "kolourpaint", "xvfb", "xdotool", "x11-utils", "coreutils"]
-TOOLS = ["mtpaint", "grafx2", "kolourpaint", "Xvfb", "xdotool", "xev", "xwininfo", "stdbuf"]
+PACKAGES = ["mtpaint", "grafx2", "kolourpaint", "xvfb", "xdotool", "x11-utils", "coreutils", "dbus-daemon"]
+TOOLS = ["mtpaint", "grafx2", "kolourpaint", "Xvfb", "xdotool", "xev", "xwininfo", "stdbuf", "dbus-daemon"]
 
 # Where the drag starts, from the top-left corner of each program's main
 # window, with the default window size and the default new image: a point
@@ -136,6 +139,26 @@ class Display:
                 p.wait(5)
             except subprocess.TimeoutExpired:
                 p.kill()
+
+
+class SessionBus:
+    """A private D-Bus session bus, as every desktop session has. Without
+    one, a program that looks for the bus (Qt's accessibility bridge, for
+    one) waits at start while libdbus tries to launch a bus of its own."""
+
+    def __init__(self):
+        self.daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.address = self.daemon.stdout.readline().strip()
+        if not self.address:
+            sys.exit("dbus-daemon did not start")
+
+    def close(self):
+        self.daemon.terminate()
+        try:
+            self.daemon.wait(5)
+        except subprocess.TimeoutExpired:
+            self.daemon.kill()
 
 
 class Editors:
@@ -330,6 +353,8 @@ def main():
     ap.add_argument("--drag-runs", type=int, default=3, help="drags of each editor")
     ap.add_argument("--no-install", action="store_true", help="fail instead of installing what is missing")
     ap.add_argument("--shots", help="a folder for a screenshot of each editor after its drag")
+    ap.add_argument("--no-session-bus", action="store_true",
+                    help="start the editors with no D-Bus session bus, unlike any desktop session")
     args = ap.parse_args()
 
     ensure_tools(not args.no_install)
@@ -340,8 +365,11 @@ def main():
 
     home = tempfile.mkdtemp(prefix="compare-editors-")
     display = Display()
+    bus = None if args.no_session_bus else SessionBus()
     try:
         editors = Editors(display, tesmora, home)
+        if bus:
+            editors.env["DBUS_SESSION_BUS_ADDRESS"] = bus.address
         log(f"Xvfb {display.name}; {machine()}")
         log("warm-up")
         for name in names:
@@ -381,6 +409,8 @@ def main():
                     f"{server_per_event * 1e6:.1f} µs/event, idle {idle_rate * 100:.1f} % of a core "
                     f"({args.steps} steps in {elapsed:.1f} s)")
     finally:
+        if bus:
+            bus.close()
         display.close()
         shutil.rmtree(home, ignore_errors=True)
 
@@ -390,7 +420,8 @@ def main():
                "idle": statistics.median(idle[n]), "seconds": statistics.median(seconds[n])} for n in names}
     print(f"Machine: {machine()}")
     print(f"Peers: {versions()}")
-    print(f"Medians of {args.runs} interleaved start-ups and {args.drag_runs} drags of {args.steps} steps each")
+    print(f"Medians of {args.runs} interleaved start-ups and {args.drag_runs} drags of {args.steps} steps each, "
+          + ("with no session bus" if args.no_session_bus else "on a private D-Bus session bus"))
     print()
     print("| Editor | Start-up (ms) | RSS (MiB) | PSS (MiB) | USS (MiB) | CPU per motion event (µs) "
           "| X server CPU per event (µs) | Idle CPU (% of a core) | Drag took (s) |")
