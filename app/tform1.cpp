@@ -210,9 +210,12 @@ void TForm1::buildControls(QWidget* client)
 // whole; they never shrink below their designed 20 x 15.
 void TForm1::fitToText(HintLabel* label)
 {
-    // A fixed size also keeps each new text from asking the parent for a
-    // new layout, which it does not have.
-    const QSize hint = label->sizeHint();
+    // Sized for the text with its widest digits: in a proportional face
+    // "Y:17" is narrower than "Y:24", and a label that changed its size on
+    // every move would have what lies around it repainted each time. A fixed
+    // size also keeps each new text from asking the parent for a new layout,
+    // which it does not have.
+    const QSize hint = label->steadySizeHint();
     label->setFixedSize(std::max(20, hint.width()), std::max(15, hint.height()));
 }
 

@@ -198,20 +198,40 @@ void HintLabel::replaceText(const QString& text)
         setAccessibleName(text);
 }
 
-QSize HintLabel::sizeHint() const
+QSize HintLabel::sizeHint() const { return sizeFor(m_text); }
+
+QSize HintLabel::steadySizeHint() const
 {
-    if (const auto it = m_sizeHints.constFind(m_text); it != m_sizeHints.constEnd())
+    if (m_widestDigit.isNull()) {
+        const QFontMetrics metrics = fontMetrics();
+        m_widestDigit = QLatin1Char('0');
+        for (char d = '1'; d <= '9'; ++d) {
+            if (metrics.horizontalAdvance(QLatin1Char(d)) > metrics.horizontalAdvance(m_widestDigit))
+                m_widestDigit = QLatin1Char(d);
+        }
+    }
+    QString shape = m_text;
+    for (QChar& c : shape) {
+        if (c.isDigit())
+            c = m_widestDigit;
+    }
+    return sizeFor(shape);
+}
+
+QSize HintLabel::sizeFor(const QString& text) const
+{
+    if (const auto it = m_sizeHints.constFind(text); it != m_sizeHints.constEnd())
         return *it;
     // Pointer positions far outside the view could fill it without end.
     if (m_sizeHints.size() >= 256)
         m_sizeHints.clear();
     // The box QLabel asks for plain text without margins: the text's bounds
     // laid out from the left, centring left out to avoid rounding.
-    const QRect bounds = fontMetrics().boundingRect(0, 0, 2000, 2000, Qt::AlignLeft | Qt::AlignTop, m_text);
+    const QRect bounds = fontMetrics().boundingRect(0, 0, 2000, 2000, Qt::AlignLeft | Qt::AlignTop, text);
     const QSize hint = bounds.size() +
         QSize(
             contentsMargins().left() + contentsMargins().right(), contentsMargins().top() + contentsMargins().bottom());
-    m_sizeHints.insert(m_text, hint);
+    m_sizeHints.insert(text, hint);
     return hint;
 }
 
@@ -225,6 +245,7 @@ void HintLabel::changeEvent(QEvent* event)
     case QEvent::LayoutDirectionChange:
     case QEvent::PaletteChange:
     case QEvent::EnabledChange:
+        m_widestDigit = QChar();
         m_sizeHints.clear();
         m_texts.clear();
         m_pictures.clear();

@@ -109,6 +109,9 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // The size hint with every digit of the text as wide as the widest
+    // digit, which changes only when a digit or a sign comes or goes.
+    QSize steadySizeHint() const;
 
 signals:
     void mouseMoved(QMouseEvent* event);
@@ -119,6 +122,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    QSize sizeFor(const QString& text) const;
     const QImage& pictureOfText();
     const QImage& pictureOfBeneath();
 
@@ -128,6 +132,7 @@ private:
     };
 
     QString m_text;
+    mutable QChar m_widestDigit;
     mutable QHash<QString, QSize> m_sizeHints;
     QHash<QString, QImage> m_texts;
     QHash<QString, Picture> m_pictures;

@@ -98,6 +98,31 @@ TEST(Views, WhatTheWindowShowsAfterEachStepIsWhatItsWidgetsPaint)
     }
 }
 
+// A coordinate label keeps its size while only its digits change, so a
+// move repaints no more than the label, and grows when a digit or the minus
+// sign comes; "Y:17" and "Y:24" differ in width in a proportional face.
+TEST(Views, CoordinateLabelsKeepTheirSizeWhileOnlyDigitsChange)
+{
+    FormDriver d;
+    TForm1& f = *d.form;
+    d.moveTo(FormDriver::pixel(17, 17));
+    const QSize x = f.pos_x->size();
+    const QSize two = f.pos_y->size();
+    for (const int v : {24, 10, 31, 11}) {
+        d.moveTo(FormDriver::pixel(v, v));
+        EXPECT_EQ(f.pos_x->size(), x) << v;
+        EXPECT_EQ(f.pos_y->size(), two) << v;
+    }
+    // The view keeps the pointer while a button is held; the right one
+    // draws nothing.
+    d.press(FormDriver::pixel(11, 11), Qt::RightButton);
+    d.moveTo(FormDriver::pixel(-12, -12) + QPoint(4, 4));
+    EXPECT_EQ(f.pos_y->text(), QStringLiteral("Y:-11"));
+    EXPECT_GT(f.pos_y->width(), two.width());
+    EXPECT_GE(f.pos_y->width(), f.pos_y->sizeHint().width()) << "the whole text shows";
+    d.release(FormDriver::pixel(-12, -12) + QPoint(4, 4), Qt::RightButton);
+}
+
 // Two widgets side by side on an opaque parent, so each is painted over
 // the same background, and the parent's picture of each.
 template <typename Ours, typename Theirs, typename Setup> void expectPaintsAlike(Setup setup, QSize size)
