@@ -181,6 +181,19 @@ void Panel::mouseReleaseEvent(QMouseEvent* event)
     emit released(event);
 }
 
+namespace {
+
+// A clear picture of a widget's size at the screen's pixel ratio.
+QImage transparentPicture(QSize size, qreal ratio)
+{
+    QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+} // namespace
+
 HintLabel::HintLabel(const QString& text, QWidget* parent) : QWidget(parent), m_text(text) { }
 
 void HintLabel::setText(const QString& text)
@@ -271,9 +284,7 @@ const QImage& HintLabel::pictureOfText()
     if (m_texts.size() >= 64)
         m_texts.clear();
     // The text as QLabel draws plain text, on a transparent picture.
-    QImage image((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
+    QImage image = transparentPicture(size(), ratio);
     {
         const Qt::LayoutDirection direction = m_text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
         const int flags = QStyle::visualAlignment(direction, Qt::AlignLeft | Qt::AlignVCenter) |
@@ -300,9 +311,7 @@ const QImage& HintLabel::pictureOfBeneath()
         return *it;
     if (m_beneath.size() >= 16)
         m_beneath.clear();
-    QImage image((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
+    QImage image = transparentPicture(size(), ratio);
     if (QWidget* parent = parentWidget()) {
         // What the window would paint here without the label: the parent
         // with its background, then each sibling under the label, bottom
@@ -317,9 +326,7 @@ const QImage& HintLabel::pictureOfBeneath()
             auto* sibling = qobject_cast<QWidget*>(child);
             if (!sibling || sibling->isWindow() || sibling->isHidden() || !sibling->geometry().intersects(geometry()))
                 continue;
-            QImage own((QSizeF(sibling->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-            own.setDevicePixelRatio(ratio);
-            own.fill(Qt::transparent);
+            QImage own = transparentPicture(sibling->size(), ratio);
             sibling->render(&own, QPoint(), QRegion(), QWidget::DrawChildren);
             p.drawImage(sibling->pos() - pos(), own);
         }
