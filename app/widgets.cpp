@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QVarLengthArray>
 #include <QWindow>
 #include <qdrawutil.h>
 
@@ -367,10 +368,12 @@ bool paintStraight(QWidget* window, std::span<const StraightPaint> areas)
     if (!store || !handle || !window->isVisible() || !handle->isExposed() || store->size() != window->size())
         return false;
     QRegion region;
+    QVarLengthArray<QPoint, 8> origins;
     for (const StraightPaint& a : areas) {
         if (!a.widget->isVisible() || !a.widget->updatesEnabled() || a.widget->window() != window)
             return false;
-        region += QRect(a.widget->mapTo(window, a.area.topLeft()), a.area.size());
+        origins.append(a.widget->mapTo(window, QPoint(0, 0)));
+        region += a.area.translated(origins.back());
     }
     if (region.isEmpty())
         return true;
@@ -380,10 +383,10 @@ bool paintStraight(QWidget* window, std::span<const StraightPaint> areas)
         // As each widget's paint event draws its picture, clipped to the area
         // to repaint, so the same device pixels come out on a scaled screen.
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        for (const StraightPaint& a : areas) {
-            const QPoint origin = a.widget->mapTo(window, QPoint(0, 0));
-            p.setClipRect(a.area.translated(origin));
-            p.drawImage(QRect(origin, a.widget->size()), *a.picture);
+        for (qsizetype i = 0; i < origins.size(); ++i) {
+            const StraightPaint& a = areas[static_cast<std::size_t>(i)];
+            p.setClipRect(a.area.translated(origins[i]));
+            p.drawImage(QRect(origins[i], a.widget->size()), *a.picture);
         }
     }
     store->endPaint();

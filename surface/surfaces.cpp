@@ -48,7 +48,7 @@ bool Surfaces::showInViewFast(const Surface& src)
         Image2.height() != kViewSize || Image2.pen.mode != PenMode::Copy)
         return false;
 
-    if (m_viewKnown && Image2.writeCount() == m_viewWrites) {
+    if (Image2.writeCount() == m_viewWrites) {
         showChangedPixels(src);
     } else {
         showWholeView(src);
@@ -59,7 +59,6 @@ bool Surfaces::showInViewFast(const Surface& src)
     Image2.pen.color = clBlack;
     Image2.MoveTo(kViewSize, kViewSize);
     m_viewWrites = Image2.writeCount();
-    m_viewKnown = true;
     return true;
 }
 

@@ -63,8 +63,8 @@ private:
     // else wrote into the view, so only the document pixels that differ from
     // these need showing.
     std::array<Colour, kImageSize * kImageSize> m_viewSource{};
-    std::uint64_t m_viewWrites = 0;
-    bool m_viewKnown = false;
+    // No view has been built yet while this is a count the view never has.
+    std::uint64_t m_viewWrites = ~std::uint64_t{0};
 
     // For each band of kZoom view rows, one bit for each block of kZoom
     // columns with changes; what lies past the usual view size counts with

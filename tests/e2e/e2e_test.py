@@ -683,18 +683,21 @@ def check_file(path, image, what):
     wait_until(written, f"{what} {path} to hold the image")
 
 
-def pen_click(editor, px, py):
+def pen_dot(editor, image, px, py):
+    """Clicks the pen on image pixel (px, py), waits to see the dot on image,
+    and returns the image with the dot."""
     editor.move(*editor.image_point(px, py))
     editor.x.xdo("click", "1")
+    dotted = copy_image(image)
+    dotted[py][px] = BLACK
+    editor.wait_for_image(dotted, f"the pen dot at ({px},{py})")
+    return dotted
 
 
 def check_new_prompt(editor, saved, image):
     # Answered OK, the prompt saves over the current file before the new image.
     editor.click_tool("dot")
-    pen_click(editor, 20, 20)
-    dotted = copy_image(image)
-    dotted[20][20] = BLACK
-    editor.wait_for_image(dotted, "the pen dot at (20,20)")
+    dotted = pen_dot(editor, image, 20, 20)
     editor.keys("ctrl+n")
     editor.wait_for_dialog("the save prompt 情報 on New", name="情報")
     editor.x.xdo("key", "Return")
@@ -706,10 +709,7 @@ def check_new_prompt(editor, saved, image):
     # Answered ｷｬﾝｾﾙ, nothing is saved and the new image comes all the same.
     with open(saved, "rb") as f:
         before = f.read()
-    pen_click(editor, 25, 25)
-    spot = blank_image()
-    spot[25][25] = BLACK
-    editor.wait_for_image(spot, "the pen dot at (25,25)")
+    pen_dot(editor, blank_image(), 25, 25)
     editor.keys("ctrl+n")
     editor.wait_for_dialog("the save prompt 情報 on New", name="情報")
     editor.x.xdo("key", "Escape")
@@ -739,10 +739,7 @@ def check_close_prompt(editor, folder, opened, image):
     with open(opened, "rb") as f:
         content_before = f.read()
     editor.click_tool("dot")
-    pen_click(editor, 0, 31)
-    drawn = copy_image(image)
-    drawn[31][0] = BLACK
-    editor.wait_for_image(drawn, "the pen dot at (0,31)")
+    drawn = pen_dot(editor, image, 0, 31)
 
     # 終了 (&X) closes like the title bar's button.
     editor.keys("alt+f")
