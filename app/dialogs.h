@@ -15,6 +15,9 @@ struct FileFilter {
     QString patterns; // "*.bmp;*.ico"
 };
 
+// The answer to the question asked before the window closes.
+enum class YesNoCancel { Yes, No, Cancel };
+
 // Every modal question, message and chooser the editor shows goes through
 // this interface, so the handlers can be driven by tests without a display.
 class Dialogs {
@@ -23,6 +26,9 @@ public:
 
     // Information box with "OK" and "ｷｬﾝｾﾙ"; true only for "OK".
     virtual bool askOkCancel(const QString& caption, const QString& text) = 0;
+    // Information box with "はい(&Y)", "いいえ(&N)" and "ｷｬﾝｾﾙ", はい being the
+    // default; Escape and closing the box answer ｷｬﾝｾﾙ.
+    virtual YesNoCancel askYesNoCancel(const QString& caption, const QString& text) = 0;
     // The simple message box: caption, text and one "OK".
     virtual void showMessage(const QString& caption, const QString& text) = 0;
     // The error box shown when a command fails.

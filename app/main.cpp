@@ -1,3 +1,4 @@
+#include "app/glyphs.h"
 #include "app/style.h"
 #include "app/tform1.h"
 
@@ -12,6 +13,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Tesmora"));
     QApplication::setApplicationVersion(QStringLiteral(TESMORA_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("tesmora"));
+    // Every window of the program carries the icon, the dialogs included.
+    QApplication::setWindowIcon(tesmora::windowIcon());
 
     // The toolkit's own dialogs (colour, files) speak the interface's language.
     QTranslator toolkitJapanese;

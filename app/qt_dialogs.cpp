@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QCompleter>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -11,9 +12,10 @@ namespace tesmora {
 
 namespace {
 
-QString filterString(const FileFilter& f)
+// The filter as Qt parses it: the patterns in the last parentheses,
+// separated by spaces.
+QString qtFilter(const FileFilter& f)
 {
-    // Qt separates patterns with spaces; the descriptions stay as the user reads them.
     QString patterns = f.patterns;
     patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
     return f.description + QStringLiteral(" (") + patterns + QLatin1Char(')');
@@ -32,6 +34,24 @@ bool QtDialogs::askOkCancel(const QString& caption, const QString& text)
     box.setDefaultButton(ok);
     box.exec();
     return box.clickedButton() == ok;
+}
+
+YesNoCancel QtDialogs::askYesNoCancel(const QString& caption, const QString& text)
+{
+    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::NoButton, m_parent);
+    QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("ｷｬﾝｾﾙ"), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    // Escape and the title bar's close button both count as ｷｬﾝｾﾙ, so no way
+    // of dismissing the box throws the drawing away.
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == yes)
+        return YesNoCancel::Yes;
+    if (box.clickedButton() == no)
+        return YesNoCancel::No;
+    return YesNoCancel::Cancel;
 }
 
 void QtDialogs::showMessage(const QString& caption, const QString& text)
@@ -62,17 +82,28 @@ std::optional<Colour> QtDialogs::chooseColour(Colour initial)
 }
 
 std::optional<QString> QtDialogs::runFileDialog(
-    std::unique_ptr<QFileDialog>& dialog, bool save, const QList<FileFilter>& filters)
+    std::unique_ptr<QFileDialog>& dialog, FileDialogKind kind, const QList<FileFilter>& filters)
 {
     if (!dialog) {
         dialog = std::make_unique<QFileDialog>(m_parent);
+        // Qt's own dialog, so the filters read exactly as described: a
+        // desktop's native dialog would show them as Qt spells them.
+        dialog->setOption(QFileDialog::DontUseNativeDialog, true);
         QStringList names;
         for (const FileFilter& f : filters)
-            names << filterString(f);
+            names << qtFilter(f);
         dialog->setNameFilters(names);
         dialog->selectNameFilter(names.value(0));
-        dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        // Qt shows each filter followed by its patterns, which the
+        // descriptions already name; the user reads the descriptions alone.
+        // The dialog applies a filter by its position, not its text.
+        if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+            for (int i = 0; i < filters.size() && i < types->count(); ++i)
+                types->setItemText(i, filters[i].description);
+        }
+        const bool saving = kind == FileDialogKind::Save;
+        dialog->setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog->setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         // The editor asks its own question about the name it will really write.
         dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
     }
@@ -92,12 +123,12 @@ std::optional<QString> QtDialogs::runFileDialog(
 
 std::optional<QString> QtDialogs::chooseOpenFile(const QList<FileFilter>& filters)
 {
-    return runFileDialog(m_open, false, filters);
+    return runFileDialog(m_open, FileDialogKind::Open, filters);
 }
 
 std::optional<QString> QtDialogs::chooseSaveFile(const QList<FileFilter>& filters)
 {
-    return runFileDialog(m_save, true, filters);
+    return runFileDialog(m_save, FileDialogKind::Save, filters);
 }
 
 } // namespace tesmora

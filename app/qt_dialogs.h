@@ -18,6 +18,7 @@ public:
     ~QtDialogs() override;
 
     bool askOkCancel(const QString& caption, const QString& text) override;
+    YesNoCancel askYesNoCancel(const QString& caption, const QString& text) override;
     void showMessage(const QString& caption, const QString& text) override;
     void showError(const QString& caption, const QString& text) override;
     std::optional<Colour> chooseColour(Colour initial) override;
@@ -25,8 +26,9 @@ public:
     std::optional<QString> chooseSaveFile(const QList<FileFilter>& filters) override;
 
 private:
+    enum class FileDialogKind { Open, Save };
     std::optional<QString> runFileDialog(
-        std::unique_ptr<QFileDialog>& dialog, bool save, const QList<FileFilter>& filters);
+        std::unique_ptr<QFileDialog>& dialog, FileDialogKind kind, const QList<FileFilter>& filters);
 
     QWidget* m_parent;
     std::unique_ptr<QColorDialog> m_colour;

@@ -103,7 +103,7 @@ TForm1::TForm1(Dialogs* dialogs, QWidget* parent) :
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kDesignedCaption);
     setFont(uiFont(12));
-    setWindowIcon(windowIcon());
+    setWindowIcon(tesmora::windowIcon());
     move(213, 106);
 
     auto* client = new QWidget(this);
@@ -317,7 +317,10 @@ void TForm1::FormCreate()
 void TForm1::applyTitle()
 {
     const QString name = QString::fromStdString(m_state.file_name);
-    setWindowTitle(QString::fromStdString(m_state.base_title) + name);
+    // Qt reads "[*]" in a title as the place of its modified mark and drops
+    // it; doubled, it shows once, so a path is shown exactly as it is.
+    QString title = QString::fromStdString(m_state.base_title) + name;
+    setWindowTitle(title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
     m_filename1Caption = info::fileNameCaption(name);
     // A "&" in a path is text here, not a mnemonic.
     QString shown = m_filename1Caption;
@@ -375,6 +378,9 @@ void TForm1::Image2MouseDown(QMouseEvent* event)
     case PickEffect::Brush: brushcolor->setColor(toQColor(m_surfaces.Image1.brush.color)); break;
     case PickEffect::None: break;
     }
+    // A pen press paints its pixel into the image, which shows it at once;
+    // only the magnified view waits for the next move or the release.
+    repaintNow();
     if (m_state.drawing)
         setCommandsEnabled(false);
 }

@@ -87,15 +87,18 @@ const QList<FileFilter>& DocumentCommands::filters()
 
 void DocumentCommands::showError(const QString& message) { m_dialogs.showError(kAppTitle, errorText(message)); }
 
+QString DocumentCommands::saveQuestion() const { return toQString(m_state.file_name) + kSaveQuestion; }
+
 bool DocumentCommands::savePrompt()
 {
     if (!m_state.modified)
         return true;
-    if (!m_dialogs.askOkCancel(kInfoCaption, toQString(m_state.file_name) + kSaveQuestion))
+    // ｷｬﾝｾﾙ means "do not save" and the command goes on. After OK the user
+    // has asked to keep the drawing, so unless it really was saved the
+    // command stops rather than blank or replace it.
+    if (!m_dialogs.askOkCancel(kInfoCaption, saveQuestion()))
         return true;
-    // A cancelled Save As lets the command go on; a failed write stops it, so
-    // nothing is thrown away that the user asked to keep.
-    return save() != SaveResult::Failed;
+    return save() == SaveResult::Saved;
 }
 
 void DocumentCommands::newDocument()
@@ -210,9 +213,12 @@ bool DocumentCommands::confirmClose()
 {
     if (!m_state.modified)
         return true;
-    if (!m_dialogs.askOkCancel(kInfoCaption, toQString(m_state.file_name) + kSaveQuestion))
-        return true;
-    return save() == SaveResult::Saved;
+    switch (m_dialogs.askYesNoCancel(kInfoCaption, saveQuestion())) {
+    case YesNoCancel::Yes: return save() == SaveResult::Saved;
+    case YesNoCancel::No: return true;
+    case YesNoCancel::Cancel: return false;
+    }
+    return false;
 }
 
 } // namespace tesmora

@@ -43,15 +43,19 @@ public:
     void openFile(const QString& path);
     SaveResult save();
     SaveResult saveAs();
-    // Asked before the window closes: true when it may close.
+    // Asked before the window closes: true when it may close. はい saves and
+    // closes only if the image was saved; いいえ closes without saving;
+    // ｷｬﾝｾﾙ keeps the window.
     bool confirmClose();
 
     static const QList<FileFilter>& filters();
 
 private:
     // The question before New and Open. Returns false when the command must
-    // stop because the save it asked for failed.
+    // stop because the save the user asked for did not happen.
     bool savePrompt();
+    // The file name followed by "を保存しますか？".
+    QString saveQuestion() const;
     bool confirmOverwrite(const QString& target);
     bool writeImage(const QString& path);
     void showError(const QString& message);

@@ -98,6 +98,26 @@ TEST(Views, WhatTheWindowShowsAfterEachStepIsWhatItsWidgetsPaint)
     }
 }
 
+// A pen press paints its pixel into the image, and the actual-size view
+// shows it at once; only the magnified view waits for the next move.
+TEST(Views, APenPressShowsInTheImageAtOnceAndInTheMagnifiedViewAtTheMove)
+{
+    FormDriver d;
+    TForm1& f = *d.form;
+    QCoreApplication::sendPostedEvents();
+    const QPoint inImage = f.Image1->mapTo(&f, QPoint(5, 6));
+    const QPoint inView = f.Image2->mapTo(&f, FormDriver::pixel(5, 6));
+
+    d.press(FormDriver::pixel(5, 6));
+    ASSERT_EQ(f.surfaces().Image1.GetPixel(5, 6), clBlack);
+    EXPECT_EQ(shownOnScreen(f).pixel(inImage), qRgb(0, 0, 0)) << "the image shows the pressed pixel";
+    EXPECT_EQ(shownOnScreen(f).pixel(inView), toQRgb(clOlive)) << "the magnified view waits";
+
+    d.moveTo(FormDriver::pixel(5, 6));
+    EXPECT_EQ(shownOnScreen(f).pixel(inView), qRgb(0, 0, 0));
+    d.release(FormDriver::pixel(5, 6));
+}
+
 // A coordinate label keeps its size while only its digits change, so a
 // move repaints no more than the label, and grows when a digit or the minus
 // sign comes; "Y:17" and "Y:24" differ in width in a proportional face.

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,8 @@ struct Commands : ::testing::Test {
         d.release(FormDriver::pixel(x, y));
     }
     QString path(const QString& name) const { return dir.filePath(name); }
-    QString title() const { return d.form->windowTitle(); }
+    // The caption as the window system shows it.
+    QString title() const { return d.form->windowHandle()->title(); }
 
     QTemporaryDir dir;
     FormDriver d;
@@ -132,43 +134,74 @@ TEST_F(Commands, OverwriteQuestionGuardsAnExistingBmp)
     }
 }
 
-TEST_F(Commands, SavePromptBeforeNew)
+TEST_F(Commands, CaptionsShowThePathExactly)
 {
+    // Qt gives "[*]" in a title a meaning of its own; a path keeps it.
+    for (const char* name : {"a[*]b.bmp", "[*][*]c.bmp", "[*]d[*].bmp", "e&f.bmp"}) {
+        SCOPED_TRACE(name);
+        const QString target = path(QString::fromUtf8(name));
+        d.dialogs.saveFiles.push_back(target);
+        d.form->SaveAs1->trigger();
+        ASSERT_TRUE(QFile::exists(target));
+        EXPECT_EQ(title(), QStringLiteral("Tesmora ：") + target);
+        EXPECT_EQ(d.form->filename1Caption(), QStringLiteral("ﾌｧｲﾙﾈｰﾑ：") + target);
+    }
+}
+
+TEST_F(Commands, SavePromptBeforeNewAndOpen)
+{
+    // "ｷｬﾝｾﾙ" at the prompt means "do not save" and the command goes on; after
+    // "OK" the command goes on only if the image really was saved.
     struct Case {
         const char* name;
         bool answer;
         std::optional<QString> saveAs; // what the Save As dialog returns when asked
+        std::optional<bool> overwrite; // the answer to the overwrite question, when asked
         bool imageSaved;
-        bool documentReset;
+        bool commandGoesOn;
     };
     const Case cases[] = {
-        {"OK saves then blanks", true, path("p.bmp"), true, true},
-        {"ｷｬﾝｾﾙ blanks without saving", false, std::nullopt, false, true},
-        {"a cancelled Save As still blanks", true, std::nullopt, false, true},
-        {"a failed save keeps the image", true, path("no/such/folder/p.bmp"), false, false},
+        {"OK saves, then the command", true, path("p.bmp"), std::nullopt, true, true},
+        {"ｷｬﾝｾﾙ goes on without saving", false, std::nullopt, std::nullopt, false, true},
+        {"OK, Save As cancelled: nothing changes", true, std::nullopt, std::nullopt, false, false},
+        {"OK, overwrite declined: nothing changes", true, path("taken.bmp"), false, false, false},
+        {"OK, the write failed: nothing changes", true, path("no/such/folder/p.bmp"), std::nullopt, false, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        FormDriver f;
-        f.press(FormDriver::pixel(3, 3));
-        f.release(FormDriver::pixel(3, 3));
-        f.dialogs.answers.push_back(c.answer);
-        if (c.answer)
-            f.dialogs.saveFiles.push_back(c.saveAs);
-        QFile::remove(path("p.bmp"));
+    enum class Command { New, Open };
+    for (const Command command : {Command::New, Command::Open}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(command == Command::New ? "New: " : "Open: ") + c.name);
+            FormDriver f;
+            f.press(FormDriver::pixel(3, 3));
+            f.release(FormDriver::pixel(3, 3));
+            f.dialogs.answers.push_back(c.answer);
+            if (c.answer)
+                f.dialogs.saveFiles.push_back(c.saveAs);
+            if (c.overwrite)
+                f.dialogs.answers.push_back(*c.overwrite);
+            if (c.commandGoesOn && command == Command::Open)
+                f.dialogs.openFiles.push_back(std::nullopt);
+            QFile::remove(path("p.bmp"));
+            writeFile(path("taken.bmp"), "someone else's");
 
-        f.form->New1->trigger();
+            (command == Command::New ? f.form->New1 : f.form->Open1)->trigger();
 
-        ASSERT_GE(f.dialogs.shown.size(), 1);
-        EXPECT_EQ(f.dialogs.shown[0].kind, Kind::Question);
-        EXPECT_EQ(f.dialogs.shown[0].caption, QStringLiteral("情報"));
-        EXPECT_EQ(f.dialogs.shown[0].text, kSaveQuestion) << "an unnamed image is asked about by the question alone";
-        EXPECT_EQ(QFile::exists(path("p.bmp")), c.imageSaved);
-        EXPECT_EQ(f.image().GetPixel(3, 3), c.documentReset ? clOlive : clBlack);
-        EXPECT_EQ(f.form->state().modified, !c.documentReset);
-        if (c.documentReset) {
-            EXPECT_EQ(f.form->windowTitle(), QStringLiteral("Tesmora ："));
-            EXPECT_EQ(f.form->state().file_name, "");
+            ASSERT_GE(f.dialogs.shown.size(), 1);
+            EXPECT_EQ(f.dialogs.shown[0].kind, Kind::Question);
+            EXPECT_EQ(f.dialogs.shown[0].caption, QStringLiteral("情報"));
+            EXPECT_EQ(f.dialogs.shown[0].text, kSaveQuestion)
+                << "an unnamed image is asked about by the question alone";
+            EXPECT_EQ(QFile::exists(path("p.bmp")), c.imageSaved);
+            EXPECT_EQ(readAll(path("taken.bmp")), QByteArray("someone else's"));
+            EXPECT_TRUE(f.dialogs.answers.empty());
+            const bool blanked = command == Command::New && c.commandGoesOn;
+            EXPECT_EQ(f.image().GetPixel(3, 3), blanked ? clOlive : clBlack);
+            EXPECT_EQ(f.form->state().modified, !blanked && !c.imageSaved);
+            EXPECT_EQ(f.dialogs.kinds().contains(Kind::OpenFile), command == Command::Open && c.commandGoesOn);
+            if (blanked) {
+                EXPECT_EQ(f.form->windowHandle()->title(), QStringLiteral("Tesmora ："));
+                EXPECT_EQ(f.form->state().file_name, "");
+            }
         }
     }
 }
@@ -340,21 +373,23 @@ TEST_F(Commands, SaveOfAnIcoDocumentAsksBeforeReplacingAnotherBmp)
     EXPECT_FALSE(d.form->state().modified);
 }
 
-TEST_F(Commands, ClosingWithUnsavedWorkOffersToSave)
+TEST_F(Commands, ClosingWithUnsavedWorkAsksYesNoCancel)
 {
     struct Case {
         const char* name;
         bool modified;
-        std::optional<bool> answer;
+        std::optional<YesNoCancel> answer;
         std::optional<QString> saveAs;
         bool closes;
+        bool saved;
     };
     const Case cases[] = {
-        {"unmodified closes at once", false, std::nullopt, std::nullopt, true},
-        {"ｷｬﾝｾﾙ closes without saving", true, false, std::nullopt, true},
-        {"OK and saved closes", true, true, path("c.bmp"), true},
-        {"OK but Save As cancelled stays", true, true, std::nullopt, false},
-        {"OK but the write failed stays", true, true, path("no/dir/c.bmp"), false},
+        {"unmodified closes at once", false, std::nullopt, std::nullopt, true, false},
+        {"はい and saved closes", true, YesNoCancel::Yes, path("c.bmp"), true, true},
+        {"はい but Save As cancelled stays", true, YesNoCancel::Yes, std::nullopt, false, false},
+        {"はい but the write failed stays", true, YesNoCancel::Yes, path("no/dir/c.bmp"), false, false},
+        {"いいえ closes without saving", true, YesNoCancel::No, std::nullopt, true, false},
+        {"ｷｬﾝｾﾙ (also Escape, the close box) stays", true, YesNoCancel::Cancel, std::nullopt, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -364,12 +399,25 @@ TEST_F(Commands, ClosingWithUnsavedWorkOffersToSave)
             f.release(FormDriver::pixel(3, 3));
         }
         if (c.answer)
-            f.dialogs.answers.push_back(*c.answer);
-        if (c.answer.value_or(false))
+            f.dialogs.closeAnswers.push_back(*c.answer);
+        if (c.answer == YesNoCancel::Yes)
             f.dialogs.saveFiles.push_back(c.saveAs);
+        QFile::remove(path("c.bmp"));
+
         f.form->Exit1->trigger();
+
         EXPECT_EQ(f.form->isVisible(), !c.closes);
-        EXPECT_EQ(f.dialogs.answers.size(), 0u);
+        EXPECT_TRUE(f.dialogs.closeAnswers.empty());
+        EXPECT_EQ(QFile::exists(path("c.bmp")), c.saved);
+        if (c.answer) {
+            ASSERT_EQ(f.dialogs.shown[0].kind, Kind::YesNoCancelQuestion);
+            EXPECT_EQ(f.dialogs.shown[0].caption, QStringLiteral("情報"));
+            EXPECT_EQ(f.dialogs.shown[0].text, kSaveQuestion);
+        }
+        if (!c.closes) {
+            EXPECT_EQ(f.image().GetPixel(3, 3), clBlack) << "the drawing is still there";
+            EXPECT_TRUE(f.form->state().modified);
+        }
     }
 }
 

@@ -605,6 +605,42 @@ def check_startup(editor):
         raise Failure(f"image-format plugins loaded at start: {', '.join(plugins)}")
 
 
+def window_icons(editor):
+    """The pictures the window hands the task bar: {(w, h): [ARGB, ...]}."""
+    out = editor.x.run("xprop", "-id", str(editor.window), "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON", check=False)
+    if "=" not in out:
+        return {}
+    values = [int(v) for v in out.split("=", 1)[1].replace(",", " ").split()]
+    icons = {}
+    while len(values) >= 2:
+        w, h = values[0], values[1]
+        icons[(w, h)] = values[2 : 2 + w * h]
+        values = values[2 + w * h :]
+    return icons
+
+
+def check_icon(editor, binary):
+    icons = window_icons(editor)
+    if (32, 32) not in icons:
+        raise Failure(f"the window carries no 32 x 32 icon (_NET_WM_ICON sizes: {sorted(icons)})")
+    # The same design as the installed icon, which the build draws with the same code.
+    png = os.path.join(os.path.dirname(binary), "icons", "32x32", "apps", "tesmora.png")
+    if os.path.exists(png):
+        want = read_argb(png)
+        if icons[(32, 32)] != want:
+            diffs = sum(1 for a, b in zip(icons[(32, 32)], want) if a != b)
+            raise Failure(f"the window's 32 x 32 icon differs from {png} in {diffs} pixels")
+    print(f"   window icon sizes: {', '.join(f'{w}' for w, _ in sorted(icons))}")
+
+
+def read_argb(path):
+    """A picture file as ARGB integers, row by row, read by ImageMagick."""
+    raw = subprocess.run([CONVERT, path, "-depth", "8", "rgba:-"], check=True, capture_output=True).stdout
+    return [
+        (raw[i + 3] << 24) | (raw[i] << 16) | (raw[i + 1] << 8) | raw[i + 2] for i in range(0, len(raw), 4)
+    ]
+
+
 def drag(editor, points, pen_trail=False):
     """Presses on the first image pixel, moves through the rest and releases.
 
@@ -747,8 +783,21 @@ def check_close_prompt(editor, folder, opened, image):
         lambda: editor.x.find_windows(lambda w: "MENU" in editor.x.window_type(w)), "the File menu to open"
     )
     editor.x.xdo("key", "x")
-    editor.wait_for_dialog("the save prompt 情報 on closing", name="情報")
+    editor.wait_for_dialog("the save question 情報 on closing", name="情報")
+    # Escape keeps the window and the drawing.
     editor.x.xdo("key", "Escape")
+    editor.wait_until_only_main_window("cancelling the close question")
+    time.sleep(0.3)
+    editor.alive()
+    editor.wait_for_image(drawn, "the drawing still there after ｷｬﾝｾﾙ")
+
+    # いいえ closes without saving. A menu opened a second time is a new X
+    # window that Qt does not mark as a menu, so any new window will do.
+    editor.keys("alt+f")
+    wait_until(editor.stray_windows, "the File menu to open again")
+    editor.x.xdo("key", "x")
+    editor.wait_for_dialog("the save question 情報 on closing", name="情報")
+    editor.x.xdo("key", "n")
     status = editor.wait_for_exit()
     if status != 0:
         raise Failure(f"tesmora exited with status {status} after closing")
@@ -788,6 +837,9 @@ def main():
         step = "start-up: title, size, views, colour panels, Japanese text"
         check_startup(editor)
         done(step)
+        step = "window icon"
+        check_icon(editor, binary)
+        done(step)
         step = "filled rectangle, pen stroke, Undo"
         image = check_drawing_and_undo(editor)
         done(step)
@@ -800,7 +852,7 @@ def main():
         step = "Open a 64 x 64 BMP through the file dialog"
         opened, image = check_open(editor, folder)
         done(step)
-        step = "終了 with unsaved work: prompt, ｷｬﾝｾﾙ, exit"
+        step = "終了 with unsaved work: ｷｬﾝｾﾙ stays, いいえ exits"
         check_close_prompt(editor, folder, opened, image)
         done(step)
         print(f"PASS in {time.monotonic() - started:.1f} s on display {x.display}")

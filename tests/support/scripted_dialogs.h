@@ -1,9 +1,12 @@
 #pragma once
 
 #include "app/dialogs.h"
+#include "tests/support/qt_printers.h"
+
+#include <gtest/gtest.h>
 
 #include <deque>
-#include <stdexcept>
+#include <functional>
 
 namespace tesmora::testing {
 
@@ -11,7 +14,7 @@ namespace tesmora::testing {
 // records everything that was shown, so a test can check caption and text.
 class ScriptedDialogs final : public Dialogs {
 public:
-    enum class Kind { Question, Message, Error, Colour, OpenFile, SaveFile };
+    enum class Kind { Question, YesNoCancelQuestion, Message, Error, Colour, OpenFile, SaveFile };
     struct Shown {
         Kind kind;
         QString caption;
@@ -21,6 +24,7 @@ public:
     };
 
     std::deque<bool> answers; // OK = true
+    std::deque<YesNoCancel> closeAnswers; // for the three-button question
     std::deque<std::optional<Colour>> colours; // nullopt = cancelled
     std::deque<std::optional<QString>> openFiles; // nullopt = cancelled
     std::deque<std::optional<QString>> saveFiles; // nullopt = cancelled
@@ -31,7 +35,12 @@ public:
     bool askOkCancel(const QString& caption, const QString& text) override
     {
         record({Kind::Question, caption, text, clBlack, {}});
-        return take(answers, "question");
+        return take(answers, "question", false);
+    }
+    YesNoCancel askYesNoCancel(const QString& caption, const QString& text) override
+    {
+        record({Kind::YesNoCancelQuestion, caption, text, clBlack, {}});
+        return take(closeAnswers, "yes/no/cancel question", YesNoCancel::Cancel);
     }
     void showMessage(const QString& caption, const QString& text) override
     {
@@ -44,17 +53,17 @@ public:
     std::optional<Colour> chooseColour(Colour initial) override
     {
         record({Kind::Colour, {}, {}, initial, {}});
-        return take(colours, "colour");
+        return take(colours, "colour", std::optional<Colour>{});
     }
     std::optional<QString> chooseOpenFile(const QList<FileFilter>& filters) override
     {
         record({Kind::OpenFile, {}, {}, clBlack, filters});
-        return take(openFiles, "open file");
+        return take(openFiles, "open file", std::optional<QString>{});
     }
     std::optional<QString> chooseSaveFile(const QList<FileFilter>& filters) override
     {
         record({Kind::SaveFile, {}, {}, clBlack, filters});
-        return take(saveFiles, "save file");
+        return take(saveFiles, "save file", std::optional<QString>{});
     }
 
     QList<Kind> kinds() const
@@ -72,13 +81,18 @@ private:
         if (whileOpen)
             whileOpen();
     }
-    template <typename T> static T take(std::deque<T>& queue, const char* what)
+    // A dialog the test gave no answer for fails the test and is answered
+    // the way that changes nothing: an exception cannot travel through the
+    // Qt event dispatch that called the handler.
+    template <typename T> static T take(std::deque<T>& queue, const char* what, const T& nothingChanges)
     {
-        if (queue.empty())
-            throw std::logic_error(std::string("unexpected ") + what + " dialog");
-        T v = std::move(queue.front());
+        if (queue.empty()) {
+            ADD_FAILURE() << "unexpected " << what << " dialog";
+            return nothingChanges;
+        }
+        const T answer = queue.front();
         queue.pop_front();
-        return v;
+        return answer;
     }
 };
 

@@ -1,0 +1,139 @@
+#include "app/qt_dialogs.h"
+#include "document/document_commands.h"
+#include "tests/support/qt_printers.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace tesmora {
+namespace {
+
+// Runs act on the modal dialog once it is open; the dialog under test runs
+// its own event loop until act ends it.
+void whenModalOpens(std::function<void(QWidget*)> act)
+{
+    QTimer::singleShot(0, [act = std::move(act)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            ADD_FAILURE() << "no modal dialog is open";
+            return;
+        }
+        act(modal);
+    });
+}
+
+TEST(CloseQuestion, ReturnSaysYesWhileEscapeAndTheCloseBoxSayCancel)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QMessageBox*)> act;
+        YesNoCancel expected;
+    };
+    const auto clickButton = [](const char* text) {
+        return [text](QMessageBox* box) {
+            for (QAbstractButton* b : box->buttons()) {
+                if (b->text() == QString::fromUtf8(text))
+                    b->click();
+            }
+        };
+    };
+    const Case cases[] = {
+        {"Return", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }, YesNoCancel::Yes},
+        {"Escape", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, YesNoCancel::Cancel},
+        {"close box", [](QMessageBox* box) { box->close(); }, YesNoCancel::Cancel},
+        {"はい", clickButton("はい(&Y)"), YesNoCancel::Yes},
+        {"いいえ", clickButton("いいえ(&N)"), YesNoCancel::No},
+        {"ｷｬﾝｾﾙ", clickButton("ｷｬﾝｾﾙ"), YesNoCancel::Cancel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget parent;
+        QtDialogs dialogs(&parent);
+        QStringList buttons;
+        QString caption;
+        QString text;
+        whenModalOpens([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            caption = box->windowTitle();
+            text = box->text();
+            for (QAbstractButton* b : box->buttons())
+                buttons << b->text();
+            EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("はい(&Y)"));
+            EXPECT_EQ(box->icon(), QMessageBox::Information);
+            c.act(box);
+        });
+        EXPECT_EQ(dialogs.askYesNoCancel(QStringLiteral("情報"), QStringLiteral("a.bmpを保存しますか？")), c.expected);
+        EXPECT_EQ(caption, QStringLiteral("情報"));
+        EXPECT_EQ(text, QStringLiteral("a.bmpを保存しますか？"));
+        buttons.sort();
+        QStringList expected{QStringLiteral("はい(&Y)"), QStringLiteral("いいえ(&N)"), QStringLiteral("ｷｬﾝｾﾙ")};
+        expected.sort();
+        EXPECT_EQ(buttons, expected);
+    }
+}
+
+TEST(FileDialogs, ShowTheFiveDescriptionsAndFilterByTheirPatterns)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"a.bmp", "b.ico", "c.emf", "d.wmf", "e.png"}) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QStringList descriptions{QStringLiteral("すべてのﾌｧｲﾙ (*.bmp;*.ico;*.emf;*.wmf)"),
+        QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)"), QStringLiteral("ｱｲｺﾝ (*.ico)"), QStringLiteral("ｴﾝﾊﾝｽ ﾒﾀﾌｧｲﾙ (*.emf)"),
+        QStringLiteral("ﾒﾀﾌｧｲﾙ (*.wmf)")};
+    // What each filter lets the dialog list, filter by filter.
+    const QList<QStringList> listed{
+        {QStringLiteral("*.bmp"), QStringLiteral("*.ico"), QStringLiteral("*.emf"), QStringLiteral("*.wmf")},
+        {QStringLiteral("*.bmp")}, {QStringLiteral("*.ico")}, {QStringLiteral("*.emf")}, {QStringLiteral("*.wmf")}};
+
+    enum class Which { Open, Save };
+    for (const Which which : {Which::Open, Which::Save}) {
+        SCOPED_TRACE(which == Which::Open ? "open" : "save");
+        QWidget parent;
+        QtDialogs dialogs(&parent);
+        QStringList shown;
+        QList<QStringList> applied;
+        whenModalOpens([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            ASSERT_NE(types, nullptr);
+            ASSERT_NE(model, nullptr);
+            EXPECT_EQ(types->currentIndex(), 0) << "the first filter is selected at start";
+            for (int i = 0; i < types->count(); ++i) {
+                shown << types->itemText(i);
+                types->setCurrentIndex(i);
+                // The combo box reports the user's choice through its activated signal.
+                emit types->activated(i);
+                applied << model->nameFilters();
+            }
+            dialog->reject();
+        });
+        const std::optional<QString> chosen = which == Which::Open
+            ? dialogs.chooseOpenFile(DocumentCommands::filters())
+            : dialogs.chooseSaveFile(DocumentCommands::filters());
+        EXPECT_FALSE(chosen);
+        EXPECT_EQ(shown, descriptions);
+        EXPECT_EQ(applied, listed);
+    }
+}
+
+} // namespace
+} // namespace tesmora
