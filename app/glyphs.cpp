@@ -1,6 +1,6 @@
 #include "app/glyphs.h"
 
-#include "app/widgets.h"
+#include "app/qt_colour.h"
 #include "surface/canvas.h"
 
 #include <algorithm>
@@ -18,14 +18,15 @@ constexpr Colour clMaroon = rgb(128, 0, 0);
 constexpr Colour clYellow = rgb(255, 255, 0);
 constexpr Colour clRed = rgb(255, 0, 0);
 
-QImage toImage(const Surface& s, bool oliveIsTransparent)
+// Olive is the background the buttons and the icon show as transparent.
+QImage toImage(const Surface& s)
 {
     QImage img(s.width(), s.height(), QImage::Format_ARGB32);
     for (int y = 0; y < s.height(); ++y) {
         auto* dst = reinterpret_cast<QRgb*>(img.scanLine(y));
         const Colour* src = s.row(y);
         for (int x = 0; x < s.width(); ++x)
-            dst[x] = (oliveIsTransparent && src[x] == clOlive) ? qRgba(0, 0, 0, 0) : toQRgb(src[x]);
+            dst[x] = src[x] == clOlive ? qRgba(0, 0, 0, 0) : toQRgb(src[x]);
     }
     return img;
 }
@@ -187,7 +188,7 @@ Surface drawGlyph(Tool tool)
 
 } // namespace
 
-QPixmap toolGlyph(Tool tool) { return QPixmap::fromImage(toImage(drawGlyph(tool), true)); }
+QPixmap toolGlyph(Tool tool) { return QPixmap::fromImage(toImage(drawGlyph(tool))); }
 
 QPixmap extensionGlyph(Qt::Orientation orientation)
 {
@@ -204,7 +205,7 @@ QPixmap extensionGlyph(Qt::Orientation orientation)
             "........",
             "........",
         });
-    const QImage right = toImage(s, true);
+    const QImage right = toImage(s);
     return QPixmap::fromImage(orientation == Qt::Horizontal ? right : right.transformed(QTransform().rotate(90)));
 }
 
@@ -235,7 +236,7 @@ QImage iconImage()
             "s.s",
             "sss",
         });
-    return toImage(s, true);
+    return toImage(s);
 }
 
 QImage iconImage(int size)

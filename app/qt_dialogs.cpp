@@ -1,5 +1,7 @@
 #include "app/qt_dialogs.h"
 
+#include "app/qt_colour.h"
+
 #include <QAbstractItemView>
 #include <QColorDialog>
 #include <QComboBox>
@@ -73,12 +75,10 @@ std::optional<Colour> QtDialogs::chooseColour(Colour initial)
     if (!m_colour) {
         m_colour = std::make_unique<QColorDialog>(m_parent);
     }
-    m_colour->setCurrentColor(QColor(redOf(initial), greenOf(initial), blueOf(initial)));
+    m_colour->setCurrentColor(toQColor(initial));
     if (m_colour->exec() != QDialog::Accepted)
         return std::nullopt;
-    const QColor c = m_colour->selectedColor();
-    return rgb(
-        static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()), static_cast<std::uint8_t>(c.blue()));
+    return fromQColor(m_colour->selectedColor());
 }
 
 std::optional<QString> QtDialogs::runFileDialog(

@@ -1,6 +1,8 @@
 #include "app/tform1.h"
 
+#include "app/backing_store_paint.h"
 #include "app/glyphs.h"
+#include "app/qt_colour.h"
 #include "app/qt_dialogs.h"
 #include "info/info.h"
 
@@ -193,13 +195,13 @@ void TForm1::buildControls(QWidget* client)
 
     Bevel2 = makeBevel(client, {296, 256, 81, 17}, QFrame::Sunken);
     Bevel2->setObjectName(QStringLiteral("Bevel2"));
-    pos_x = new HintLabel(QStringLiteral("X:0"), client);
+    pos_x = new CoordinateLabel(QStringLiteral("X:0"), client);
     pos_x->setObjectName(QStringLiteral("pos_x"));
     pos_x->setGeometry(300, 256, 20, 15);
-    pos_y = new HintLabel(QStringLiteral("Y:0"), client);
+    pos_y = new CoordinateLabel(QStringLiteral("Y:0"), client);
     pos_y->setObjectName(QStringLiteral("pos_y"));
     pos_y->setGeometry(344, 256, 20, 15);
-    for (HintLabel* label : {pos_x, pos_y}) {
+    for (CoordinateLabel* label : {pos_x, pos_y}) {
         label->setFont(uiFont(15));
         label->setMouseTracking(true);
         fitToText(label);
@@ -208,7 +210,7 @@ void TForm1::buildControls(QWidget* client)
 
 // The coordinate labels size themselves to their text, so "X:-12" is read
 // whole; they never shrink below their designed 20 x 15.
-void TForm1::fitToText(HintLabel* label)
+void TForm1::fitToText(CoordinateLabel* label)
 {
     // Sized for the text with its widest digits: in a proportional face
     // "Y:17" is narrower than "Y:24", and a label that changed its size on
@@ -219,13 +221,13 @@ void TForm1::fitToText(HintLabel* label)
     label->setFixedSize(std::max(20, hint.width()), std::max(15, hint.height()));
 }
 
-void TForm1::setCoordinate(HintLabel* label, const QString& text)
+void TForm1::setCoordinate(CoordinateLabel* label, const QString& text)
 {
     if (label->text() == text)
         return;
     // Painted with the views when the move handler repaints the window.
     const QRect before = label->geometry();
-    label->replaceText(text);
+    label->setTextWithoutUpdate(text);
     fitToText(label);
     if (label->geometry() != before)
         m_labelsResized |= before | label->geometry();
@@ -297,8 +299,8 @@ void TForm1::connectHandlers()
     connect(N3, &QAction::triggered, this, &TForm1::N3Click);
     connect(About1, &QAction::triggered, this, &TForm1::About1Click);
 
-    connect(pos_x, &HintLabel::mouseMoved, this, &TForm1::pos_yMouseMove);
-    connect(pos_y, &HintLabel::mouseMoved, this, &TForm1::pos_yMouseMove);
+    connect(pos_x, &CoordinateLabel::mouseMoved, this, &TForm1::pos_yMouseMove);
+    connect(pos_y, &CoordinateLabel::mouseMoved, this, &TForm1::pos_yMouseMove);
 }
 
 Tool TForm1::currentTool() const { return static_cast<Tool>(m_toolGroup->checkedId()); }
@@ -344,18 +346,18 @@ void TForm1::repaintNow()
     QVarLengthArray<QRect, 64> view;
     for (const Rect& r : changes)
         view.append(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
-    QVarLengthArray<StraightPaint, 4> areas;
+    QVarLengthArray<BackingStoreArea, 4> areas;
     if (const QRect r = Image2->takeSurfaceChanges({view.data(), static_cast<std::size_t>(view.size())}); !r.isEmpty())
         areas.append({Image2, r, &Image2->picture()});
     if (const QRect r = Image1->takeSurfaceChanges(); !r.isEmpty())
         areas.append({Image1, r, &Image1->picture()});
-    for (HintLabel* label : m_labelsToPaint)
+    for (CoordinateLabel* label : m_labelsToPaint)
         areas.append({label, label->rect(), &label->picture()});
     m_labelsToPaint.clear();
     // Painted straight into the window: Qt's repaint of each widget costs
     // several times the few pixels a drag step changes.
-    if (!paintStraight(this, {areas.data(), static_cast<std::size_t>(areas.size())})) {
-        for (const StraightPaint& a : areas)
+    if (!paintIntoBackingStore(this, {areas.data(), static_cast<std::size_t>(areas.size())})) {
+        for (const BackingStoreArea& a : areas)
             a.widget->update(a.area);
     }
     // A label that grew or shrank uncovers or covers what lies around it; it

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/coordinate_label.h"
 #include "app/dialogs.h"
 #include "app/editor_state.h"
-#include "app/widgets.h"
+#include "app/image_view.h"
+#include "app/panel.h"
 #include "colours/colour_panels.h"
 #include "document/document_commands.h"
 #include "surface/surfaces.h"
@@ -37,8 +39,8 @@ public:
     // Controls, by the names the rest of the editor uses for them.
     ImageView* buck_bmp = nullptr;
     QFrame* Bevel1 = nullptr;
-    HintLabel* pos_x = nullptr;
-    HintLabel* pos_y = nullptr;
+    CoordinateLabel* pos_x = nullptr;
+    CoordinateLabel* pos_y = nullptr;
     QFrame* Bevel2 = nullptr;
     Panel* Panel2 = nullptr;
     ImageView* Image2 = nullptr;
@@ -115,8 +117,8 @@ private:
     void applyTitle() override;
     void documentReset() override;
     void repaintNow();
-    void setCoordinate(HintLabel* label, const QString& text);
-    static void fitToText(HintLabel* label);
+    void setCoordinate(CoordinateLabel* label, const QString& text);
+    static void fitToText(CoordinateLabel* label);
     void buildControls(QWidget* client);
     void buildMenus();
     void setCommandsEnabled(bool enabled);
@@ -133,7 +135,7 @@ private:
     QButtonGroup* m_toolGroup = nullptr;
     QString m_filename1Caption;
     // Coordinate labels with a new text, painted by the next repaintNow().
-    QVarLengthArray<HintLabel*, 2> m_labelsToPaint;
+    QVarLengthArray<CoordinateLabel*, 2> m_labelsToPaint;
     // Where coordinate labels changed size, in their parent's coordinates.
     QRect m_labelsResized;
 };

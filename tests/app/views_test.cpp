@@ -1,3 +1,4 @@
+#include "app/qt_colour.h"
 #include "app/style.h"
 #include "tests/support/form_driver.h"
 
@@ -173,16 +174,20 @@ template <typename Ours, typename Theirs, typename Setup> void expectPaintsAlike
     EXPECT_GT(painted, 10) << "the widgets painted something";
 }
 
-TEST(HintLabel, PaintsWhatALabelPaints)
+// Our label and Qt's, told the same text the way each is told.
+void setLabelText(CoordinateLabel& l, const QString& text) { l.setTextAndUpdate(text); }
+void setLabelText(QLabel& l, const QString& text) { l.setText(text); }
+
+TEST(CoordinateLabel, PaintsWhatALabelPaints)
 {
     QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
     font.setPixelSize(15);
     for (const QString& text : {QStringLiteral("X:0"), QStringLiteral("Y:-12"), QStringLiteral("X:31")}) {
         SCOPED_TRACE(text.toStdString());
-        expectPaintsAlike<HintLabel, QLabel>(
+        expectPaintsAlike<CoordinateLabel, QLabel>(
             [&](auto& l) {
                 l.setFont(font);
-                l.setText(text);
+                setLabelText(l, text);
             },
             {40, 15});
     }
@@ -190,7 +195,7 @@ TEST(HintLabel, PaintsWhatALabelPaints)
 
 // The label paints what lies beneath it itself; on a frame and a coloured
 // parent, through changes of text, it must look as a plain label does there.
-TEST(HintLabel, OnAFrameLooksAsALabelDoes)
+TEST(CoordinateLabel, OnAFrameLooksAsALabelDoes)
 {
     QWidget window;
     window.resize(200, 40);
@@ -211,13 +216,13 @@ TEST(HintLabel, OnAFrameLooksAsALabelDoes)
         label->setGeometry(left + 48, 4, 33, 17);
         return label;
     };
-    HintLabel* ours = place(0, new HintLabel);
+    CoordinateLabel* ours = place(0, new CoordinateLabel);
     QLabel* theirs = place(100, new QLabel);
     window.show();
     (void)QTest::qWaitForWindowExposed(&window);
     for (const QString& text : {QStringLiteral("X:0"), QStringLiteral("X:-12"), QStringLiteral("X:0")}) {
         SCOPED_TRACE(text.toStdString());
-        ours->setText(text);
+        ours->setTextAndUpdate(text);
         theirs->setText(text);
         const QImage picture = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
         for (int y = 0; y < 40; ++y)
@@ -233,12 +238,12 @@ TEST(HintLabel, OnAFrameLooksAsALabelDoes)
     }
 }
 
-TEST(HintLabel, SizeHintIsTheLabelsForEachText)
+TEST(CoordinateLabel, SizeHintIsTheLabelsForEachText)
 {
-    HintLabel ours;
+    CoordinateLabel ours;
     QLabel theirs;
     for (const QString& text : {QStringLiteral("X:0"), QStringLiteral("Y:-12"), QStringLiteral("X:0")}) {
-        ours.setText(text);
+        ours.setTextAndUpdate(text);
         theirs.setText(text);
         EXPECT_EQ(ours.sizeHint(), theirs.sizeHint()) << text.toStdString();
     }

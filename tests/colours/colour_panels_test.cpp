@@ -1,3 +1,4 @@
+#include "app/qt_colour.h"
 #include "tests/support/form_driver.h"
 
 #include <gtest/gtest.h>

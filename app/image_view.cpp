@@ -1,0 +1,124 @@
+#include "app/image_view.h"
+
+#include "app/qt_colour.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace tesmora {
+
+ImageView::ImageView(const Surface& surface, QWidget* parent) :
+    QWidget(parent), m_surface(surface), m_shown(surface.width(), surface.height(), QImage::Format_RGB32)
+{
+    setFixedSize(surface.width(), surface.height());
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_StaticContents);
+    convert(QRect(0, 0, surface.width(), surface.height()));
+}
+
+namespace {
+
+// toQRgb over a row, four pixels at a time where the processor allows.
+void convertRow(const Colour* src, QRgb* dst, int n)
+{
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i low = _mm_set1_epi32(0xFF);
+    const __m128i green = _mm_set1_epi32(0xFF00);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i red = _mm_slli_epi32(_mm_and_si128(c, low), 16);
+        const __m128i blue = _mm_and_si128(_mm_srli_epi32(c, 16), low);
+        const __m128i rgb = _mm_or_si128(_mm_or_si128(red, _mm_and_si128(c, green)), _mm_or_si128(blue, opaque));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), rgb);
+    }
+#endif
+    for (; i < n; ++i)
+        dst[i] = toQRgb(src[i]);
+}
+
+} // namespace
+
+void ImageView::convert(const QRect& area)
+{
+    if (area.isEmpty())
+        return;
+    // bits() once: scanLine() would check for sharing on every row.
+    uchar* bits = m_shown.bits();
+    const qsizetype stride = m_shown.bytesPerLine();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* dst = reinterpret_cast<QRgb*>(bits + y * stride);
+        convertRow(m_surface.row(y) + area.left(), dst + area.left(), area.width());
+    }
+}
+
+QRect ImageView::takeSurfaceChanges()
+{
+    // Only the pixels that differ from what was last taken in are converted
+    // and repainted: a drag step usually changes a handful. The pixels taken
+    // in are kept as they were, so whole rows compare at memory speed.
+    const int w = m_surface.width();
+    const int h = m_surface.height();
+    const auto pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    if (m_taken.size() != pixels) {
+        m_taken.assign(m_surface.pixels().begin(), m_surface.pixels().end());
+        const QRect all(0, 0, w, h);
+        convert(all);
+        return all;
+    }
+    QRect changed;
+    for (int y = 0; y < h; ++y) {
+        const Colour* src = m_surface.row(y);
+        Colour* taken = m_taken.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        if (std::equal(src, src + w, taken))
+            continue;
+        int left = 0;
+        while (src[left] == taken[left])
+            ++left;
+        int right = w - 1;
+        while (src[right] == taken[right])
+            --right;
+        std::copy(src + left, src + right + 1, taken + left);
+        const QRect row(left, y, right - left + 1, 1);
+        convert(row);
+        changed |= row;
+    }
+    return changed;
+}
+
+QRect ImageView::takeSurfaceChanges(std::span<const QRect> areas)
+{
+    // One box is repainted: a region of many would be painted span by span,
+    // which Qt farms out to worker threads at a cost far above the copy.
+    QRect changed;
+    for (const QRect& area : areas) {
+        const QRect r = area & rect();
+        convert(r);
+        changed |= r;
+    }
+    return changed;
+}
+
+void ImageView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    // Nearest neighbour at any screen scale, so pixels and grid stay crisp.
+    // The whole image is drawn from its origin, clipped to what needs
+    // repainting, so a partial repaint on a scaled screen lands on exactly
+    // the device pixels a full one would.
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(QRect(QPoint(0, 0), size()), m_shown);
+}
+
+void ImageView::mousePressEvent(QMouseEvent* event) { emit mousePressed(event); }
+void ImageView::mouseMoveEvent(QMouseEvent* event) { emit mouseMoved(event); }
+void ImageView::mouseReleaseEvent(QMouseEvent* event) { emit mouseReleased(event); }
+
+} // namespace tesmora

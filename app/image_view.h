@@ -1,0 +1,51 @@
+#pragma once
+
+#include "surface/canvas.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <span>
+#include <vector>
+
+namespace tesmora {
+
+// Shows a surface at one screen pixel per surface pixel, never smoothed, and
+// forwards the pointer. While a button is held it keeps the pointer, so moves
+// and the release arrive from outside the view too.
+class ImageView final : public QWidget {
+    Q_OBJECT
+public:
+    ImageView(const Surface& surface, QWidget* parent);
+
+    // Takes in what changed on the surface and returns the box of pixels
+    // that need repainting, empty when nothing changed. The caller repaints
+    // them: update(), or picture() painted at once with paintIntoBackingStore().
+    QRect takeSurfaceChanges();
+    // The same when the caller knows that nothing outside these boxes
+    // changed, so the rest of the surface is not even looked at.
+    QRect takeSurfaceChanges(std::span<const QRect> areas);
+    // What the view paints, stretched over the whole view.
+    const QImage& picture() const { return m_shown; }
+
+signals:
+    void mousePressed(QMouseEvent* event);
+    void mouseMoved(QMouseEvent* event);
+    void mouseReleased(QMouseEvent* event);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void convert(const QRect& area);
+
+    const Surface& m_surface;
+    QImage m_shown;
+    // The surface pixels as last taken in by the comparing surfaceChanged().
+    std::vector<Colour> m_taken;
+};
+
+} // namespace tesmora

@@ -1,0 +1,60 @@
+#include "app/panel.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <qdrawutil.h>
+
+namespace tesmora {
+
+Panel::Panel(QWidget* parent) : QFrame(parent), m_color(palette().color(QPalette::Window)) { }
+
+void Panel::setColor(const QColor& color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    update();
+}
+
+void Panel::setCaption(const QString& caption)
+{
+    m_caption = caption;
+    update();
+}
+
+void Panel::setCaptionColor(const QColor& color)
+{
+    m_captionColor = color;
+    update();
+}
+
+void Panel::setBevelLowered(bool lowered)
+{
+    if (lowered == m_lowered)
+        return;
+    m_lowered = lowered;
+    update();
+}
+
+void Panel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), m_color);
+    qDrawShadePanel(&p, rect(), palette(), m_lowered, 1);
+    if (!m_caption.isEmpty()) {
+        p.setPen(m_captionColor);
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignCenter, m_caption);
+    }
+}
+
+void Panel::mousePressEvent(QMouseEvent* event) { emit pressed(event); }
+
+void Panel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+    emit released(event);
+}
+
+} // namespace tesmora

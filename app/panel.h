@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QString>
+
+namespace tesmora {
+
+// A panel with a bevel, a background colour and an optional caption. A click
+// is reported when the left button is released over the panel it was pressed
+// on, before the release itself is reported.
+class Panel final : public QFrame {
+    Q_OBJECT
+public:
+    explicit Panel(QWidget* parent);
+
+    void setColor(const QColor& color);
+    QColor color() const { return m_color; }
+    void setCaption(const QString& caption);
+    QString caption() const { return m_caption; }
+    void setCaptionColor(const QColor& color);
+    QColor captionColor() const { return m_captionColor; }
+    void setBevelLowered(bool lowered);
+    bool bevelLowered() const { return m_lowered; }
+
+signals:
+    void pressed(QMouseEvent* event);
+    void released(QMouseEvent* event);
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QColor m_color;
+    QColor m_captionColor{Qt::black};
+    QString m_caption;
+    bool m_lowered = false;
+};
+
+} // namespace tesmora
