@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFontDatabase>
 #include <QLayout>
 #include <QMenu>
@@ -316,7 +317,7 @@ void TForm1::FormCreate()
 
 void TForm1::applyTitle()
 {
-    const QString name = QString::fromStdString(m_state.file_name);
+    const QString name = QFile::decodeName(QByteArray::fromStdString(m_state.file_name));
     setWindowTitle(QString::fromStdString(m_state.base_title) + name);
     m_filename1Caption = info::fileNameCaption(name);
     // A "&" in a path is text here, not a mnemonic.
