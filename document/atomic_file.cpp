@@ -54,8 +54,10 @@ std::optional<std::string> followLinks(std::string path)
         struct stat st { };
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return path;
-        if (followed == kMaxLinks)
+        if (followed == kMaxLinks) {
+            errno = ELOOP;
             return std::nullopt;
+        }
         char to[PATH_MAX];
         const ssize_t n = ::readlink(path.c_str(), to, sizeof to);
         if (n <= 0 || static_cast<std::size_t>(n) >= sizeof to)
