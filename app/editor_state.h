@@ -10,7 +10,9 @@ namespace tesmora {
 // The editor's state between events. One set per window; the document's
 // pixels and its current pen and brush live on the Image1 surface.
 struct EditorState {
-    std::string file_name; // full path of the document (UTF-8); empty for a new image
+    // Full path of the document as the file system's bytes, which need not be
+    // UTF-8; empty for a new image. It becomes text only to be shown.
+    std::string file_name;
     std::string base_title; // the window caption as designed, captured at start-up
     bool drawing = false; // a stroke has been pressed and not yet released
     bool modified = false; // drawn on since last blanked, opened or saved

@@ -23,8 +23,11 @@ int main(int argc, char* argv[])
 
     tesmora::TForm1 form;
     form.show();
-    // A desktop's "Open with" hands over the file to show.
-    if (const QStringList args = QApplication::arguments(); args.size() > 1)
-        form.openAtStart(args.at(1));
+    // A desktop's "Open with" hands over the file to show. Its name goes on
+    // as the bytes given: decoded to text, a name that is not UTF-8 would no
+    // longer find the file. QApplication has taken its own options out of
+    // argv already.
+    if (argc > 1)
+        form.openAtStart(argv[1]);
     return QApplication::exec();
 }

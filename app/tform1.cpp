@@ -10,6 +10,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFontDatabase>
 #include <QLayout>
 #include <QMenu>
@@ -318,7 +319,7 @@ void TForm1::FormCreate()
 
 void TForm1::applyTitle()
 {
-    const QString name = QString::fromStdString(m_state.file_name);
+    const QString name = QFile::decodeName(QByteArray::fromStdString(m_state.file_name));
     // Qt reads "[*]" in a title as the place of its modified mark and drops
     // it; doubled, it shows once, so a path is shown exactly as it is.
     QString title = QString::fromStdString(m_state.base_title) + name;

@@ -14,6 +14,7 @@
 #include <QVarLengthArray>
 
 #include <memory>
+#include <string>
 
 class QAction;
 class QButtonGroup;
@@ -83,8 +84,8 @@ public:
     QString filename1Caption() const { return m_filename1Caption; }
 
     // Opens a file given when the program starts, e.g. by "Open with" in a
-    // file manager.
-    void openAtStart(const QString& path) { m_documents.openFile(path); }
+    // file manager; the path is the command line's bytes, unchanged.
+    void openAtStart(const std::string& path) { m_documents.openFile(path); }
 
     // Handlers.
     void FormCreate();

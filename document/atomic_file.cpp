@@ -4,13 +4,27 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace tesmora {
 
 namespace {
+
+// The kernel gives up with ELOOP after as many links in a row.
+constexpr int kMaxLinks = 40;
+
+// The temporary file's name is short and fixed apart from mkstemp's six
+// letters, so it fits beside a target whose name is as long as the file
+// system allows.
+constexpr const char* kTemporaryName = ".tesmora-XXXXXX";
+
+// The file about to be replaced, and its status when there is one.
+struct Target {
+    std::string path;
+    std::optional<struct stat> old;
+};
 
 bool writeAll(int fd, std::span<const std::uint8_t> bytes)
 {
@@ -25,52 +39,125 @@ bool writeAll(int fd, std::span<const std::uint8_t> bytes)
     return true;
 }
 
-// A link is followed, so saving through it replaces the file it points at
-// and the link stays a link.
-std::string resolvedTarget(const std::string& path)
+// The folder part of a path with its final "/"; empty for a bare name.
+std::string folderOf(const std::string& path)
 {
-    char real[PATH_MAX];
-    struct stat st { };
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::realpath(path.c_str(), real))
-        return real;
-    return path;
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-mode_t modeForNewFile(const std::string& target)
+// Follows links as opening the path would, and on through a dangling one,
+// whose target is then the file to create. A loop gives nothing.
+std::optional<std::string> followLinks(std::string path)
 {
+    for (int followed = 0;; ++followed) {
+        struct stat st { };
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        if (followed == kMaxLinks) {
+            errno = ELOOP;
+            return std::nullopt;
+        }
+        char to[PATH_MAX];
+        const ssize_t n = ::readlink(path.c_str(), to, sizeof to);
+        if (n <= 0 || static_cast<std::size_t>(n) >= sizeof to)
+            return std::nullopt;
+        const std::string link(to, static_cast<std::size_t>(n));
+        // A relative link is read from the folder that holds it.
+        path = link.starts_with('/') ? link : folderOf(path) + link;
+    }
+}
+
+// Renaming over a file needs only the folder's permission, so the old file
+// is first opened for writing, without changing it: a read-only file, another
+// user's file or an immutable one is then as safe from Save as from a direct
+// write. Gives nothing when the file must not be replaced.
+std::optional<Target> replaceableTarget(const std::string& path)
+{
+    std::optional<std::string> followed = followLinks(path);
+    if (!followed)
+        return std::nullopt;
+    Target target{std::move(*followed), std::nullopt};
     struct stat st { };
-    if (::stat(target.c_str(), &st) == 0)
-        return st.st_mode & 07777;
+    if (::lstat(target.path.c_str(), &st) != 0) {
+        if (errno == ENOENT)
+            return target;
+        return std::nullopt;
+    }
+    // Only a plain file is replaced: opening anything else may wait or act.
+    if (!S_ISREG(st.st_mode))
+        return std::nullopt;
+    // Should a FIFO take the file's place meanwhile, O_NONBLOCK makes the
+    // open fail at once instead of waiting for a reader.
+    const int fd = ::open(target.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    if (!regular)
+        return std::nullopt;
+    target.old = st;
+    return target;
+}
+
+// Root gives the new file the old one's owner and group. Anyone else cannot
+// give a file away, but keeps the group where they belong to it.
+bool keepOwner(int fd, const struct stat& old)
+{
+    if (::fchown(fd, old.st_uid, old.st_gid) == 0)
+        return true;
+    if (errno != EPERM)
+        return false;
+    return ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0 || errno == EPERM;
+}
+
+// The old file's permissions, or those a new file gets under the umask.
+mode_t modeFor(const std::optional<struct stat>& old)
+{
+    if (old)
+        return old->st_mode & 07777;
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return static_cast<mode_t>(0666 & ~mask);
+}
+
+// The rename lives in the folder: until the folder is synced, a power cut
+// may bring the old file back. A folder that may be written but not read
+// cannot be opened for this and is left to the file system.
+bool syncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    // Some file systems cannot sync a folder and say EINVAL.
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return ok;
 }
 
 } // namespace
 
 bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes)
 {
-    const std::string target = resolvedTarget(path);
-    struct stat st { };
-    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    const std::optional<Target> target = replaceableTarget(path);
+    if (!target)
         return false;
 
-    std::string temp = target + ".XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
+    std::string temp = folderOf(target->path) + kTemporaryName;
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
-    temp.assign(name.data());
 
-    bool ok = ::fchmod(fd, modeForNewFile(target)) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    // The owner goes first: changing it may clear bits that fchmod then sets.
+    bool ok = (!target->old || keepOwner(fd, *target->old)) && ::fchmod(fd, modeFor(target->old)) == 0 &&
+        writeAll(fd, bytes) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    ok = ok && ::rename(temp.c_str(), target->path.c_str()) == 0;
     if (!ok) {
         ::unlink(temp.c_str());
         return false;
     }
-    return true;
+    return syncFolder(folderOf(target->path));
 }
 
 } // namespace tesmora

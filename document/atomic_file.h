@@ -9,7 +9,13 @@ namespace tesmora {
 // Writes the bytes to a new file beside path and renames it over path, so
 // whatever was there stays whole until the new contents are safely on disk.
 // Every short write is an error: a full disk never leaves a cut-off file.
-// Returns false, leaving no temporary file behind, when any step fails.
+// Saving is refused wherever writing into the old file directly would be.
+// A link is followed, even a dangling one, and stays a link; the new file
+// keeps the old one's permissions and, as far as the process may give them,
+// its owner and group. The path is the file system's own bytes.
+// Returns false, leaving no temporary file behind, when any step fails; a
+// failure to record the rename in the folder is reported too, although the
+// new file is then already in place.
 bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
 
 } // namespace tesmora

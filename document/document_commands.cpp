@@ -5,10 +5,12 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tesmora {
 
@@ -22,15 +24,33 @@ const QString kCannotCreate = QStringLiteral("ﾌｧｲﾙ %1 を作成できま
 const QString kOverwrite = QStringLiteral("このﾌｧｲﾙはすでに存在します。現在のﾌｧｲﾙを上書きしますか？");
 const QString kSaveQuestion = QStringLiteral("を保存しますか？");
 
-bool isExistingFile(const QString& path)
+bool isExistingFile(const std::string& path)
 {
-    if (path.isEmpty())
-        return false;
-    const QFileInfo info(path);
-    return info.exists() && !info.isDir();
+    struct stat st { };
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-QString toQString(const std::string& s) { return QString::fromStdString(s); }
+// A file name as the user reads it; bytes that are not UTF-8 show as
+// replacement characters.
+QString toQString(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+std::string toNative(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// Opens by the file system's own bytes and hands the descriptor to QFile,
+// which could not name every file.
+bool openForReading(QFile& file, const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st { };
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
 
 // PNG and JPEG pictures carried whole inside a BMP go to the toolkit's decoders.
 bool decodeEmbedded(std::span<const std::uint8_t> payload, bmp::RowSink& sink)
@@ -58,12 +78,12 @@ bool decodeEmbedded(std::span<const std::uint8_t> payload, bmp::RowSink& sink)
 
 } // namespace
 
-QString withBmpExtension(const QString& path)
+std::string withBmpExtension(const std::string& path)
 {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    const QString stem = (dot > slash) ? path.left(dot) : path;
-    return stem + QStringLiteral(".bmp");
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (hasExtension ? path.substr(0, dot) : path) + ".bmp";
 }
 
 QString errorText(const QString& message)
@@ -114,16 +134,16 @@ void DocumentCommands::open()
         return;
     const std::optional<QString> chosen = m_dialogs.chooseOpenFile(filters());
     if (chosen)
-        openFile(*chosen);
+        openFile(toNative(*chosen));
 }
 
-void DocumentCommands::openFile(const QString& path)
+void DocumentCommands::openFile(const std::string& path)
 {
     // The file is read before the document takes its name, so a file that
     // cannot be read leaves the document exactly as it was.
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
-        showError(kCannotOpen.arg(path));
+    QFile file;
+    if (!openForReading(file, path)) {
+        showError(kCannotOpen.arg(toQString(path)));
         return;
     }
     const qint64 size = file.size();
@@ -148,7 +168,7 @@ void DocumentCommands::openFile(const QString& path)
         return;
     }
 
-    m_state.file_name = path.toStdString();
+    m_state.file_name = path;
     m_host.applyTitle();
     std::memcpy(m_s.Image1.pixels().data(), pixels->data(), pixels->size() * sizeof(Colour));
     m_state.modified = false;
@@ -156,19 +176,19 @@ void DocumentCommands::openFile(const QString& path)
     m_s.copy_bmp("buckup");
 }
 
-bool DocumentCommands::confirmOverwrite(const QString& target)
+bool DocumentCommands::confirmOverwrite(const std::string& target)
 {
     if (!isExistingFile(target))
         return true;
     return m_dialogs.askOkCancel(kInfoCaption, kOverwrite);
 }
 
-bool DocumentCommands::writeImage(const QString& path)
+bool DocumentCommands::writeImage(const std::string& path)
 {
     // Written beside the old file and renamed over it: a failed or cut-off
     // write never damages what was there.
-    if (!writeFileAtomically(QFile::encodeName(path).toStdString(), bmp::encode(m_s.Image1))) {
-        showError(kCannotCreate.arg(path));
+    if (!writeFileAtomically(path, bmp::encode(m_s.Image1))) {
+        showError(kCannotCreate.arg(toQString(path)));
         return false;
     }
     return true;
@@ -176,16 +196,16 @@ bool DocumentCommands::writeImage(const QString& path)
 
 SaveResult DocumentCommands::save()
 {
-    const QString current = toQString(m_state.file_name);
+    const std::string current = m_state.file_name;
     if (!isExistingFile(current))
         return saveAs();
 
-    const QString target = withBmpExtension(current);
+    const std::string target = withBmpExtension(current);
     // Saving a picture opened under another extension writes the ".bmp"
     // name; that may be someone else's file, so ask before replacing it.
     if (target != current && !confirmOverwrite(target))
         return SaveResult::Cancelled;
-    m_state.file_name = target.toStdString();
+    m_state.file_name = target;
     if (!writeImage(target))
         return SaveResult::Failed;
     m_host.applyTitle();
@@ -198,10 +218,10 @@ SaveResult DocumentCommands::saveAs()
     const std::optional<QString> chosen = m_dialogs.chooseSaveFile(filters());
     if (!chosen)
         return SaveResult::Cancelled;
-    const QString target = withBmpExtension(*chosen);
+    const std::string target = withBmpExtension(toNative(*chosen));
     if (!confirmOverwrite(target))
         return SaveResult::Cancelled;
-    m_state.file_name = target.toStdString();
+    m_state.file_name = target;
     m_host.applyTitle();
     if (!writeImage(target))
         return SaveResult::Failed;

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <string>
+
 namespace tesmora {
 
 // What the file commands need from the window that owns the document.
@@ -22,7 +24,9 @@ enum class SaveResult { Saved, Cancelled, Failed };
 
 // The file name with its extension (the part from the last "." after the
 // last "/") replaced by ".bmp"; a name without one gets ".bmp" appended.
-QString withBmpExtension(const QString& path);
+// The path is the file system's bytes: "/" and "." are single bytes there,
+// whatever the rest of the name is.
+std::string withBmpExtension(const std::string& path);
 
 // The error text for a failed command: a "." follows a message whose last
 // character sorts after it, as the application's error box has always done.
@@ -39,8 +43,10 @@ public:
 
     void newDocument();
     void open();
-    // Reads the file into the image, as Open does once a file is chosen.
-    void openFile(const QString& path);
+    // Reads the file into the image, as Open does once a file is chosen. The
+    // path is the file system's bytes, as a command line gives it: a name
+    // that is not UTF-8 has no QString that finds the file again.
+    void openFile(const std::string& path);
     SaveResult save();
     SaveResult saveAs();
     // Asked before the window closes: true when it may close. はい saves and
@@ -56,8 +62,8 @@ private:
     bool savePrompt();
     // The file name followed by "を保存しますか？".
     QString saveQuestion() const;
-    bool confirmOverwrite(const QString& target);
-    bool writeImage(const QString& path);
+    bool confirmOverwrite(const std::string& target);
+    bool writeImage(const std::string& path);
     void showError(const QString& message);
 
     EditorState& m_state;

@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sys/resource.h>
 
 namespace tesmora {
@@ -71,9 +74,10 @@ TEST(ExtensionRule, ReplacesThePartAfterTheLastDotOfTheFileName)
         {"/tmp/dir.d/a", "/tmp/dir.d/a.bmp"},
         {"/tmp/dir.d/a.png", "/tmp/dir.d/a.bmp"},
         {"a", "a.bmp"},
+        {"/tmp/\xff.d/\xfe", "/tmp/\xff.d/\xfe.bmp"},
     };
     for (const auto& [in, out] : cases)
-        EXPECT_EQ(withBmpExtension(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+        EXPECT_EQ(withBmpExtension(in), out) << in;
 }
 
 TEST_F(Commands, SaveOfANewImageRunsSaveAsWithTheFiveFilters)
@@ -265,12 +269,43 @@ TEST_F(Commands, AFileGivenAtStartOpensWithoutADialog)
 {
     Surface pic(8, 8, clRed);
     writeFile(path("given.bmp"), bmpBytes(pic));
-    d.form->openAtStart(path("given.bmp"));
+    d.form->openAtStart(QFile::encodeName(path("given.bmp")).toStdString());
     EXPECT_EQ(d.image().GetPixel(31, 31), clRed);
     EXPECT_EQ(title(), QStringLiteral("Tesmora ：") + path("given.bmp"));
-    d.form->openAtStart(path("missing.bmp"));
+    d.form->openAtStart(QFile::encodeName(path("missing.bmp")).toStdString());
     ASSERT_EQ(d.dialogs.kinds(), QList<Kind>{Kind::Error});
     EXPECT_EQ(title(), QStringLiteral("Tesmora ：") + path("given.bmp"));
+}
+
+TEST_F(Commands, ANameThatIsNotUtf8OpensFromTheCommandLineAndSavesUnderTheSameBytes)
+{
+    const std::string folder = QFile::encodeName(dir.path()).toStdString();
+    const std::string name = folder + "/\xff\xfe.bmp";
+    const QByteArray pic = bmpBytes(Surface(8, 8, clRed));
+    std::ofstream(name, std::ios::binary).write(pic.constData(), pic.size());
+
+    // Qt cannot name this file, so its temporary folder would keep it.
+    struct RemoveAtEnd {
+        std::string path;
+        ~RemoveAtEnd() { std::filesystem::remove(path); }
+    } removeAtEnd{name};
+
+    d.form->openAtStart(name);
+    ASSERT_EQ(d.dialogs.kinds(), QList<Kind>{});
+    EXPECT_EQ(d.image().GetPixel(31, 31), clRed);
+    EXPECT_EQ(title(), QStringLiteral("Tesmora ：") + QFile::decodeName(QByteArray::fromStdString(name)));
+
+    draw(0, 0);
+    d.form->Save1->trigger();
+    EXPECT_EQ(d.dialogs.kinds(), QList<Kind>{}) << "saved in place, without Save As";
+    EXPECT_EQ(d.form->state().file_name, name);
+    std::ifstream in(name, std::ios::binary);
+    const std::vector<std::uint8_t> saved{std::istreambuf_iterator<char>(in), {}};
+    const auto image = bmp::decodeImage(saved);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixels[0], clBlack);
+    const auto files = std::filesystem::directory_iterator(folder);
+    EXPECT_EQ(std::distance(begin(files), end(files)), 1) << "no second file under a decoded name";
 }
 
 TEST_F(Commands, FailedOpenShowsTheErrorAndChangesNothing)
