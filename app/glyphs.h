@@ -19,10 +19,9 @@ QPixmap extensionGlyph(Qt::Orientation orientation);
 QImage iconImage();
 // The same design at size x size, as the window and the desktop show it.
 QImage iconImage(int size);
-// The window's own icon, in the sizes title bars and task bars draw. The
-// window hands every size to the X server as it opens (128 and 256 pixel
-// pictures would add 320 KiB); the desktop takes larger ones from the
-// installed icons (app/CMakeLists.txt), which the desktop entry names.
+// The window's own icon, in the sizes title bars and task bars draw: the
+// window hands every size to the X server as it maps, and the desktop takes
+// larger ones from the installed icons, which the desktop entry names.
 inline constexpr int kWindowIconSizes[] = {16, 22, 24, 32, 48, 64};
 QIcon windowIcon();
 

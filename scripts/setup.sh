@@ -7,9 +7,6 @@ need=(g++ cmake ninja-build qt6-base-dev qt6-qpa-plugins qt6-translations-l10n l
 if [[ "${1:-run}" == test ]]; then
     need+=(libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev
            xvfb xauth xdotool x11-utils imagemagick desktop-file-utils valgrind time python3)
-else
-    # The editor needs an X server to show on; a desktop has one already.
-    :
 fi
 
 missing=()

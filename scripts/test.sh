@@ -28,10 +28,8 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan -j "$jobs" --timeout 900 -LE e2e | tee build-asan/ctest.log
 
-if [[ -x scripts/fuzz.sh ]]; then
-    echo "== fuzz (bounded)"
-    scripts/fuzz.sh "${TESMORA_FUZZ_SECONDS:-60}"
-fi
+echo "== fuzz (bounded)"
+scripts/fuzz.sh "${TESMORA_FUZZ_SECONDS:-60}"
 
 # One closing line for both test runs; a failure above has already stopped the script.
 total() { grep -oE 'tests failed out of [0-9]+' "$1" | grep -oE '[0-9]+$'; }
