@@ -170,7 +170,7 @@ void DocumentCommands::openFile(const std::string& path)
 
     m_state.file_name = path;
     m_host.applyTitle();
-    std::memcpy(m_s.Image1.pixels().data(), pixels->data(), pixels->size() * sizeof(Colour));
+    std::memcpy(m_s.Image1.writablePixels().data(), pixels->data(), pixels->size() * sizeof(Colour));
     m_state.modified = false;
     m_s.copy_bmp("copy");
     m_s.copy_bmp("buckup");

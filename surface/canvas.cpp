@@ -44,7 +44,7 @@ void applyPen(Colour& pixel, const Pen& pen) noexcept
 }
 
 // Only called with coordinates already clipped to the surface.
-Colour& at(Surface& s, i64 x, i64 y) noexcept { return s.row(static_cast<int>(y))[x]; }
+Colour& at(Surface& s, i64 x, i64 y) noexcept { return s.writableRow(static_cast<int>(y))[x]; }
 
 u64 ceilDiv(u64 a, u64 b) noexcept { return a / b + (a % b != 0 ? 1 : 0); }
 
@@ -332,7 +332,7 @@ Surface::Surface(int width, int height, Colour fill) :
 void Surface::SetPixel(int x, int y, Colour c) noexcept
 {
     if (contains(x, y)) {
-        row(y)[x] = c;
+        writableRow(y)[x] = c;
     }
 }
 
@@ -411,7 +411,7 @@ void Surface::FillRect(const Rect& r) noexcept
         return;
     }
     for (i64 y = ys.first; y <= ys.last; ++y) {
-        Colour* line = row(static_cast<int>(y));
+        Colour* line = writableRow(static_cast<int>(y));
         std::fill(line + xs.first, line + xs.last + 1, brush.color);
     }
 }
@@ -467,7 +467,7 @@ void Surface::Ellipse(int left, int top, int right, int bottom) noexcept
     for (i64 y = rows.first; y <= rows.last; ++y) {
         const Span inner = clip(shape.row(y).inner, m_width);
         if (!inner.empty()) {
-            Colour* line = row(static_cast<int>(y));
+            Colour* line = writableRow(static_cast<int>(y));
             std::fill(line + inner.first, line + inner.last + 1, brush.color);
         }
     }
@@ -487,7 +487,7 @@ void Surface::ExtFloodFill(int x, int y, Colour c)
     while (!seeds.empty()) {
         const Point seed = seeds.back();
         seeds.pop_back();
-        Colour* line = row(seed.y);
+        const Colour* line = row(seed.y);
         if (line[seed.x] != c) {
             continue;
         }
@@ -499,7 +499,9 @@ void Surface::ExtFloodFill(int x, int y, Colour c)
         while (r + 1 < m_width && line[r + 1] == c) {
             ++r;
         }
-        std::fill(line + l, line + r + 1, fill);
+        // Finding the run and its neighbours only reads; the fill alone writes.
+        Colour* run = writableRow(seed.y);
+        std::fill(run + l, run + r + 1, fill);
         for (const int ny : {seed.y - 1, seed.y + 1}) {
             if (ny < 0 || ny >= m_height) {
                 continue;
@@ -526,7 +528,8 @@ void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int 
     const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * sizeof(Colour);
     auto copyRow = [&](i64 i) {
         // memmove, because a copy within one surface may overlap itself.
-        std::memmove(dst.row(static_cast<int>(dy + i)) + dx + x0, src.row(static_cast<int>(sy + i)) + sx + x0, bytes);
+        std::memmove(
+            dst.writableRow(static_cast<int>(dy + i)) + dx + x0, src.row(static_cast<int>(sy + i)) + sx + x0, bytes);
     };
     // Moving a block down within one surface must copy its bottom row first.
     if (&dst == &src && dy > sy) {
@@ -593,7 +596,7 @@ void StretchBlt(Surface& dst, const Rect& dstRect, const Surface& src, const Rec
             }
             built = {sy0, sy1};
         }
-        std::copy(scaled.begin(), scaled.end(), dst.row(static_cast<int>(dstRect.top + r)) + dstX);
+        std::copy(scaled.begin(), scaled.end(), dst.writableRow(static_cast<int>(dstRect.top + r)) + dstX);
     }
 }
 

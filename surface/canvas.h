@@ -48,26 +48,27 @@ public:
     int height() const noexcept { return m_height; }
     bool contains(int x, int y) const noexcept { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
 
-    // Row-major pixels, width() * height() of them. Every write goes through
-    // the non-const accessors, which count as a write.
+    // Row-major pixels, width() * height() of them, for reading.
     std::span<const Colour> pixels() const noexcept { return m_pixels; }
-    std::span<Colour> pixels() noexcept
-    {
-        ++m_writes;
-        return m_pixels;
-    }
-    Colour* row(int y) noexcept
-    {
-        ++m_writes;
-        return m_pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width);
-    }
-    // Changes whenever the pixels may have been written, so a copy of them
-    // known to be current stays current while this stays the same.
-    std::uint64_t writeCount() const noexcept { return m_writes; }
     const Colour* row(int y) const noexcept
     {
         return m_pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width);
     }
+    // The same for writing. Every write into the pixels goes through these,
+    // and each call counts as one; reads never do.
+    std::span<Colour> writablePixels() noexcept
+    {
+        ++m_writes;
+        return m_pixels;
+    }
+    Colour* writableRow(int y) noexcept
+    {
+        ++m_writes;
+        return m_pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width);
+    }
+    // How many times the pixels were handed out for writing. While it stays
+    // the same, a copy of the pixels known to be current stays current.
+    std::uint64_t writeCount() const noexcept { return m_writes; }
 
     Pen pen;
     Brush brush;

@@ -2,194 +2,230 @@
 
 namespace tesmora {
 
-void ToolHandlers::xorPreviewPen() { m_s.Image1.pen = Pen{clBlue, PenMode::Xor}; }
+namespace {
 
-void ToolHandlers::copyPen() { m_s.Image1.pen = Pen{m_state.pen_color, PenMode::Copy}; }
+Point imagePixel(int viewX, int viewY) noexcept { return {viewToImage(viewX), viewToImage(viewY)}; }
 
-PickEffect ToolHandlers::press(Tool tool, MouseButton button, int X, int Y)
+// Gives a surface's brush another colour while it lives, then the one it
+// had: the filled shapes and the flood fill paint in the pen colour, and the
+// brush keeps the user's choice.
+class ScopedBrushColour {
+public:
+    ScopedBrushColour(Surface& surface, Colour colour) noexcept : m_surface(surface), m_saved(surface.brush.color)
+    {
+        m_surface.brush.color = colour;
+    }
+    ~ScopedBrushColour() { m_surface.brush.color = m_saved; }
+    ScopedBrushColour(const ScopedBrushColour&) = delete;
+    ScopedBrushColour& operator=(const ScopedBrushColour&) = delete;
+
+private:
+    Surface& m_surface;
+    Colour m_saved;
+};
+
+} // namespace
+
+std::string_view toolName(Tool tool) noexcept
 {
-    const std::int32_t px = viewToImage(X);
-    const std::int32_t py = viewToImage(Y);
+    switch (tool) {
+    case Tool::dot: return "dot";
+    case Tool::line: return "line";
+    case Tool::rects: return "rects";
+    case Tool::fillrects: return "fillrects";
+    case Tool::en: return "en";
+    case Tool::fillen: return "fillen";
+    case Tool::flood: return "flood";
+    case Tool::spoite: return "spoite";
+    }
+    return "?";
+}
 
-    if (tool == Tool::flood && button == MouseButton::Left) {
-        floodFill(px, py);
+void ToolHandlers::xorPreviewPen() { m_surfaces.Image1.pen = Pen{clBlue, PenMode::Xor}; }
+
+void ToolHandlers::copyPen() { m_surfaces.Image1.pen = Pen{m_state.pen_color, PenMode::Copy}; }
+
+PickEffect ToolHandlers::press(Tool tool, MouseButton button, int viewX, int viewY)
+{
+    const Point pixel = imagePixel(viewX, viewY);
+    if (tool == Tool::flood) {
+        if (button == MouseButton::Left)
+            floodFill(pixel);
         return PickEffect::None;
     }
-    if (tool == Tool::spoite && (button == MouseButton::Left || button == MouseButton::Right))
-        return pick(button, px, py);
-    if (button != MouseButton::Left || tool == Tool::flood || tool == Tool::spoite)
+    if (tool == Tool::spoite)
+        return pick(button, pixel);
+    if (button != MouseButton::Left)
         return PickEffect::None;
 
     m_state.modified = true;
-    m_state.start_x = m_state.last_x = px;
-    m_state.start_y = m_state.last_y = py;
-    m_s.Image1.MoveTo(px, py);
+    m_state.start_x = m_state.last_x = pixel.x;
+    m_state.start_y = m_state.last_y = pixel.y;
+    Surface& image = m_surfaces.Image1;
+    image.MoveTo(pixel.x, pixel.y);
     // The view shows this pixel at the next move or at the release.
     if (tool == Tool::dot)
-        m_s.Image1.SetPixel(px, py, m_state.pen_color);
+        image.SetPixel(pixel.x, pixel.y, m_state.pen_color);
     m_state.drawing = true;
     return PickEffect::None;
 }
 
-void ToolHandlers::penSegmentTo(std::int32_t px, std::int32_t py)
+void ToolHandlers::move(Tool tool, int viewX, int viewY)
 {
-    // Each segment runs from the last pixel to the one under the pointer,
-    // both painted, so the trail passes through every pointer position
-    // without a gap whichever way and however fast the pointer goes.
-    copyPen();
-    m_s.Image1.MoveTo(m_state.last_x, m_state.last_y);
-    m_state.last_x = px;
-    m_state.last_y = py;
-    m_s.Image1.LineTo(px, py);
-    m_s.Image1.SetPixel(px, py, m_state.pen_color);
-}
-
-void ToolHandlers::move(Tool tool, int X, int Y)
-{
-    const std::int32_t px = viewToImage(X);
-    const std::int32_t py = viewToImage(Y);
-    auto& img = m_s.Image1;
-    const auto& st = m_state;
-
-    if (st.drawing && tool == Tool::dot) {
-        penSegmentTo(px, py);
-        m_s.copy_bmp("copy");
+    const Point pixel = imagePixel(viewX, viewY);
+    if (m_state.drawing && tool == Tool::dot) {
+        penSegmentTo(pixel);
+        m_surfaces.copy_bmp("copy");
         return;
     }
-    if (st.drawing) {
-        // The first figure of each pair takes away the previous preview, the
-        // second draws the one for the pointer's new place.
+    if (m_state.drawing) {
+        // The first figure takes away the previous preview, the second draws
+        // the one for the pointer's new place.
         xorPreviewPen();
-        switch (tool) {
-        case Tool::line:
-            img.MoveTo(st.start_x, st.start_y);
-            img.LineTo(st.last_x, st.last_y);
-            img.MoveTo(st.start_x, st.start_y);
-            img.LineTo(px, py);
-            break;
-        case Tool::rects:
-        case Tool::fillrects:
-            img.DrawFocusRect({st.start_x, st.start_y, st.last_x + 1, st.last_y + 1});
-            img.DrawFocusRect({st.start_x, st.start_y, px + 1, py + 1});
-            break;
-        case Tool::en:
-        case Tool::fillen:
-            img.Arc(
-                st.start_x, st.start_y, st.last_x + 1, st.last_y + 1, st.start_x, st.start_y, st.start_x, st.start_y);
-            img.Arc(st.start_x, st.start_y, px + 1, py + 1, st.start_x, st.start_y, st.start_x, st.start_y);
-            break;
-        case Tool::dot:
-        case Tool::flood:
-        case Tool::spoite: break;
-        }
-        m_s.copy_bmp("copy");
+        previewFigure(tool, last());
+        previewFigure(tool, pixel);
+        m_surfaces.copy_bmp("copy");
     }
-    m_state.last_x = px;
-    m_state.last_y = py;
-    if (m_s.repaintNow)
-        m_s.repaintNow();
+    m_state.last_x = pixel.x;
+    m_state.last_y = pixel.y;
+    if (m_surfaces.repaintNow)
+        m_surfaces.repaintNow();
 }
 
-void ToolHandlers::release(Tool tool, int X, int Y)
+void ToolHandlers::release(Tool tool, int viewX, int viewY)
 {
     if (!m_state.drawing)
         return;
-    const std::int32_t px = viewToImage(X);
-    const std::int32_t py = viewToImage(Y);
-    auto& img = m_s.Image1;
-    const auto& st = m_state;
-
+    const Point pixel = imagePixel(viewX, viewY);
     if (tool == Tool::dot) {
-        penSegmentTo(px, py);
+        penSegmentTo(pixel);
         m_state.drawing = false;
-        m_s.copy_bmp("copy");
+        m_surfaces.copy_bmp("copy");
         return;
     }
 
     xorPreviewPen();
+    if (tool == Tool::en || tool == Tool::fillen) {
+        // The first move had no preview to take away and drew the ellipse of
+        // the one-pixel box at the press corner instead; this cancels it.
+        previewFigure(tool, start());
+        // The final ellipse covers the last preview when it has the same box:
+        // always for the filled one, which takes its box from the last move,
+        // but the outline takes the release's.
+        if (tool == Tool::en && pixel != last())
+            previewFigure(tool, last());
+    } else {
+        previewFigure(tool, last());
+    }
+    copyPen();
+    finalShape(tool, pixel);
+    m_surfaces.copy_bmp("copy");
+    m_state.drawing = false;
+}
+
+void ToolHandlers::penSegmentTo(Point pixel)
+{
+    // Each segment runs from the last pixel to the one under the pointer,
+    // both painted, so the trail passes through every pointer position
+    // without a gap whichever way and however fast the pointer goes.
+    Surface& image = m_surfaces.Image1;
+    copyPen();
+    image.MoveTo(m_state.last_x, m_state.last_y);
+    m_state.last_x = pixel.x;
+    m_state.last_y = pixel.y;
+    image.LineTo(pixel.x, pixel.y);
+    image.SetPixel(pixel.x, pixel.y, m_state.pen_color);
+}
+
+void ToolHandlers::previewFigure(Tool tool, Point corner)
+{
+    Surface& image = m_surfaces.Image1;
+    const Point from = start();
     switch (tool) {
     case Tool::line:
-        img.MoveTo(st.start_x, st.start_y);
-        img.LineTo(st.last_x, st.last_y);
-        copyPen();
-        img.MoveTo(st.start_x, st.start_y);
-        img.LineTo(px, py);
+        image.MoveTo(from.x, from.y);
+        image.LineTo(corner.x, corner.y);
         break;
     case Tool::rects:
-        img.DrawFocusRect({st.start_x, st.start_y, st.last_x + 1, st.last_y + 1});
-        copyPen();
-        img.MoveTo(st.start_x, st.start_y);
-        img.LineTo(px, st.start_y);
-        img.LineTo(px, py);
-        img.LineTo(st.start_x, py);
-        img.LineTo(st.start_x, st.start_y);
+    case Tool::fillrects: image.DrawFocusRect({from.x, from.y, corner.x + 1, corner.y + 1}); break;
+    case Tool::en:
+    case Tool::fillen:
+        // Both ray points at one place: the whole ellipse.
+        image.Arc(from.x, from.y, corner.x + 1, corner.y + 1, from.x, from.y, from.x, from.y);
+        break;
+    case Tool::dot:
+    case Tool::flood:
+    case Tool::spoite: break;
+    }
+}
+
+void ToolHandlers::finalShape(Tool tool, Point pixel)
+{
+    Surface& image = m_surfaces.Image1;
+    const Point from = start();
+    switch (tool) {
+    case Tool::line:
+        // A line leaves out its end pixel, so the release pixel stays as it was.
+        image.MoveTo(from.x, from.y);
+        image.LineTo(pixel.x, pixel.y);
+        break;
+    case Tool::rects:
+        // Each side starts on the pixel the one before it left out, so the
+        // four cover the whole border, both corners included.
+        image.MoveTo(from.x, from.y);
+        image.LineTo(pixel.x, from.y);
+        image.LineTo(pixel.x, pixel.y);
+        image.LineTo(from.x, pixel.y);
+        image.LineTo(from.x, from.y);
         break;
     case Tool::fillrects: {
-        img.DrawFocusRect({st.start_x, st.start_y, st.last_x + 1, st.last_y + 1});
-        copyPen();
-        const Colour brush = img.brush.color;
-        img.brush.color = img.pen.color;
-        img.FillRect({st.start_x, st.start_y, px + 1, py + 1});
-        img.brush.color = brush;
+        const ScopedBrushColour brushInPenColour(image, image.pen.color);
+        image.FillRect({from.x, from.y, pixel.x + 1, pixel.y + 1});
         break;
     }
-    case Tool::en:
-        // This one-pixel ellipse cancels the one the first move drew. The
-        // last preview is taken away too: a release away from the last move
-        // would otherwise leave it in the picture.
-        img.Arc(st.start_x, st.start_y, st.start_x + 1, st.start_y + 1, st.last_x, st.last_y, st.last_x, st.last_y);
-        if (px != st.last_x || py != st.last_y)
-            img.Arc(
-                st.start_x, st.start_y, st.last_x + 1, st.last_y + 1, st.start_x, st.start_y, st.start_x, st.start_y);
-        copyPen();
-        img.Arc(st.start_x, st.start_y, px + 1, py + 1, st.start_x, st.start_y, st.start_x, st.start_y);
-        break;
+    case Tool::en: image.Arc(from.x, from.y, pixel.x + 1, pixel.y + 1, from.x, from.y, from.x, from.y); break;
     case Tool::fillen: {
-        img.Arc(st.start_x, st.start_y, st.start_x + 1, st.start_y + 1, st.last_x, st.last_y, st.last_x, st.last_y);
-        copyPen();
-        const Colour brush = img.brush.color;
-        img.brush.color = img.pen.color;
-        // The filled ellipse takes its box from the last move, so it covers
-        // the last preview exactly.
-        img.Ellipse(st.start_x, st.start_y, st.last_x + 1, st.last_y + 1);
-        img.brush.color = brush;
+        // The box of the last move, so that it covers the last preview
+        // exactly.
+        const ScopedBrushColour brushInPenColour(image, image.pen.color);
+        image.Ellipse(from.x, from.y, m_state.last_x + 1, m_state.last_y + 1);
         break;
     }
     case Tool::dot:
     case Tool::flood:
-    case Tool::spoite: copyPen(); break;
+    case Tool::spoite: break;
     }
-    m_s.copy_bmp("copy");
-    m_state.drawing = false;
 }
 
-void ToolHandlers::floodFill(std::int32_t px, std::int32_t py)
+void ToolHandlers::floodFill(Point pixel)
 {
-    auto& img = m_s.Image1;
-    const Colour seed = img.GetPixel(px, py);
-    const Colour brush = img.brush.color;
-    // The fill paints in the pen colour; the brush only keeps its choice.
-    img.brush.color = img.pen.color;
-    img.ExtFloodFill(px, py, seed);
-    img.brush.color = brush;
-    m_state.pen_color = img.pen.color;
-    m_s.copy_bmp("copy");
+    Surface& image = m_surfaces.Image1;
+    const Colour seedColour = image.GetPixel(pixel.x, pixel.y);
+    {
+        const ScopedBrushColour brushInPenColour(image, image.pen.color);
+        image.ExtFloodFill(pixel.x, pixel.y, seedColour);
+    }
+    m_state.pen_color = image.pen.color;
+    m_surfaces.copy_bmp("copy");
     m_state.modified = true;
 }
 
-PickEffect ToolHandlers::pick(MouseButton button, std::int32_t px, std::int32_t py)
+PickEffect ToolHandlers::pick(MouseButton button, Point pixel)
 {
-    auto& img = m_s.Image1;
-    const Colour c = img.GetPixel(px, py);
-    if (c == clInvalid)
+    Surface& image = m_surfaces.Image1;
+    const Colour picked = image.GetPixel(pixel.x, pixel.y);
+    if (picked == clInvalid)
         return PickEffect::None;
-    if (button == MouseButton::Left) {
-        img.pen.color = c;
-        m_state.pen_color = c;
+    switch (button) {
+    case MouseButton::Left:
+        image.pen.color = picked;
+        m_state.pen_color = picked;
         return PickEffect::Pen;
+    case MouseButton::Right: image.brush.color = picked; return PickEffect::Brush;
+    case MouseButton::Middle:
+    case MouseButton::Other: break;
     }
-    img.brush.color = c;
-    return PickEffect::Brush;
+    return PickEffect::None;
 }
 
 } // namespace tesmora

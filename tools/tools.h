@@ -1,12 +1,19 @@
 #pragma once
 
 #include "app/editor_state.h"
+#include "surface/canvas.h"
 #include "surface/surfaces.h"
+
+#include <cstdint>
+#include <string_view>
 
 namespace tesmora {
 
 // The eight tools, named after their buttons.
 enum class Tool { dot, line, rects, fillrects, en, fillen, flood, spoite };
+
+// The tool's button name, for messages and test traces.
+std::string_view toolName(Tool tool) noexcept;
 
 enum class MouseButton { Left, Right, Middle, Other };
 
@@ -22,24 +29,33 @@ enum class PickEffect { None, Pen, Brush };
 // and the picker act on the press alone.
 class ToolHandlers {
 public:
-    ToolHandlers(EditorState& state, Surfaces& surfaces) : m_state(state), m_s(surfaces) { }
+    ToolHandlers(EditorState& state, Surfaces& surfaces) : m_state(state), m_surfaces(surfaces) { }
 
-    // X, Y are view coordinates.
-    PickEffect press(Tool tool, MouseButton button, int X, int Y);
+    // viewX, viewY are coordinates in the magnified view, and may lie outside
+    // it while a button is held.
+    PickEffect press(Tool tool, MouseButton button, int viewX, int viewY);
     // The caller has already shown the pixel under the pointer; this draws
     // the stroke or its preview and repaints.
-    void move(Tool tool, int X, int Y);
-    void release(Tool tool, int X, int Y);
+    void move(Tool tool, int viewX, int viewY);
+    void release(Tool tool, int viewX, int viewY);
 
 private:
-    void floodFill(std::int32_t px, std::int32_t py);
-    PickEffect pick(MouseButton button, std::int32_t px, std::int32_t py);
-    void penSegmentTo(std::int32_t px, std::int32_t py);
+    void floodFill(Point pixel);
+    PickEffect pick(MouseButton button, Point pixel);
+    void penSegmentTo(Point pixel);
+    // The preview of a shape tool for the box from the press corner to
+    // corner, drawn with the current pen: once drawn in XOR it shows, drawn
+    // again it is gone.
+    void previewFigure(Tool tool, Point corner);
+    // The finished shape for the pointer released on pixel, in copy mode.
+    void finalShape(Tool tool, Point pixel);
     void xorPreviewPen();
     void copyPen();
+    Point start() const noexcept { return {m_state.start_x, m_state.start_y}; }
+    Point last() const noexcept { return {m_state.last_x, m_state.last_y}; }
 
     EditorState& m_state;
-    Surfaces& m_s;
+    Surfaces& m_surfaces;
 };
 
 } // namespace tesmora

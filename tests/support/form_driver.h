@@ -8,7 +8,6 @@
 #include <QToolButton>
 
 #include <memory>
-#include <string>
 
 namespace tesmora::testing {
 
@@ -59,19 +58,5 @@ public:
     Qt::MouseButton held = Qt::NoButton;
     QPoint lastPos;
 };
-
-// The image as rows of text: '.' for olive, '#' for black, '?' otherwise.
-inline std::string picture(const Surface& s, int left, int top, int right, int bottom)
-{
-    std::string out;
-    for (int y = top; y <= bottom; ++y) {
-        for (int x = left; x <= right; ++x) {
-            const Colour c = s.GetPixel(x, y);
-            out += c == clOlive ? '.' : c == clBlack ? '#' : '?';
-        }
-        out += '\n';
-    }
-    return out;
-}
 
 } // namespace tesmora::testing

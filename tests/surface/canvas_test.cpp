@@ -90,7 +90,7 @@ Surface randomSurface(int w, int h, unsigned seed)
 {
     Surface s(w, h);
     std::mt19937 gen(seed);
-    for (Colour& c : s.pixels()) {
+    for (Colour& c : s.writablePixels()) {
         c = gen() & 0x00FFFFFFu;
     }
     return s;
@@ -180,6 +180,53 @@ TEST(SurfaceTest, OutsideTheSurfaceReadsInvalidAndIgnoresWrites)
     }
     EXPECT_TRUE(samePixels(s, before));
     EXPECT_EQ(s.GetPixel(3, 2), before.pixels().back());
+}
+
+// The write count says when a copy of the pixels may have gone stale, so it
+// moves with every call that may write a pixel and never with a read, nor
+// with a call that finds nothing to draw.
+TEST(SurfaceTest, WriteCountMovesOnWritesAndNeverOnReads)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Surface&)> act;
+        bool writes;
+    };
+    Surface other = patterned(4, 4);
+    const Rect onePixel{1, 1, 2, 2};
+    const Rect quarter{0, 0, 2, 2};
+    const Rect whole{0, 0, 4, 4};
+    const Rect besideTheSurface{-3, 0, -3, 4};
+    const Rect alongTheTop{0, 0, 3, 0};
+    const std::vector<Case> cases = {
+        {"GetPixel", [](Surface& s) { (void)s.GetPixel(1, 1); }, false},
+        {"row and pixels", [](Surface& s) { (void)(s.row(1)[1] + s.pixels()[5]); }, false},
+        {"flood fill from a pixel not of the colour", [](Surface& s) { s.ExtFloodFill(1, 1, clBlack); }, false},
+        {"flood fill of the brush colour", [](Surface& s) { s.ExtFloodFill(1, 1, clLime); }, false},
+        {"focus rectangle of one pixel", [&](Surface& s) { s.DrawFocusRect(onePixel); }, false},
+        {"line beside the surface", [&](Surface& s) { drawFigure(s, Figure::Line, besideTheSurface); }, false},
+        {"SetPixel outside", [](Surface& s) { s.SetPixel(4, 0, clBlack); }, false},
+        {"BitBlt from it", [&](Surface& s) { BitBlt(other, 0, 0, 4, 4, s, 0, 0); }, false},
+        {"StretchBlt from it", [&](Surface& s) { StretchBlt(other, quarter, s, whole); }, false},
+        {"SetPixel", [](Surface& s) { s.SetPixel(1, 1, clBlack); }, true},
+        {"LineTo", [&](Surface& s) { drawFigure(s, Figure::Line, alongTheTop); }, true},
+        {"FillRect", [&](Surface& s) { s.FillRect(quarter); }, true},
+        {"DrawFocusRect", [&](Surface& s) { s.DrawFocusRect(whole); }, true},
+        {"Arc", [](Surface& s) { s.Arc(0, 0, 4, 4, 0, 0, 0, 0); }, true},
+        {"Ellipse", [](Surface& s) { s.Ellipse(0, 0, 4, 4); }, true},
+        {"ExtFloodFill", [](Surface& s) { s.ExtFloodFill(1, 1, clWhite); }, true},
+        {"BitBlt into it", [&](Surface& s) { BitBlt(s, 0, 0, 4, 4, other, 0, 0); }, true},
+        {"StretchBlt into it", [&](Surface& s) { StretchBlt(s, whole, other, quarter); }, true},
+        {"writableRow", [](Surface& s) { s.writableRow(2)[0] = clBlack; }, true},
+        {"writablePixels", [](Surface& s) { s.writablePixels()[0] = clBlack; }, true},
+    };
+    for (const Case& c : cases) {
+        Surface s(4, 4);
+        s.brush.color = clLime;
+        const std::uint64_t before = s.writeCount();
+        c.act(s);
+        EXPECT_EQ(s.writeCount() != before, c.writes) << c.name;
+    }
 }
 
 // --- LineTo ---------------------------------------------------------------

@@ -180,15 +180,21 @@ TEST_F(SurfacesTest, ACopyKeepsTheViewExactWhateverChangedBetweenCopies)
     for (int round = 0; round < 40; ++round) {
         for (int n = 0; n < 5; ++n)
             s.Image1.SetPixel(static_cast<int>(next() % 32), static_cast<int>(next() % 32), next() & 0xFFFFFFu);
-        // The view written by each route there is: a drawing call, a copy
-        // from another surface, and its pixels directly.
+        // The view written by each route there is: drawing calls, a fill
+        // that reads before it writes, a copy from another surface, and its
+        // pixels directly; and some rounds only the image changes.
         const int x = static_cast<int>(next() % 256);
         const int y = static_cast<int>(next() % 256);
         const Colour c = next() & 0xFFFFFFu;
         switch (round % 6) {
         case 0: s.Image2.SetPixel(x, y, c); break;
+        case 1:
+            s.Image2.brush.color = c;
+            s.Image2.ExtFloodFill(x, y, s.Image2.GetPixel(x, y));
+            break;
         case 2: BitBlt(s.Image2, x, y, 3, 3, s.buck_bmp, 5, 5); break;
-        case 4: s.Image2.pixels()[static_cast<std::size_t>(y * 256 + x)] = c; break;
+        case 3: s.Image2.DrawFocusRect({x, y, x + 5, y + 4}); break;
+        case 4: s.Image2.writablePixels()[static_cast<std::size_t>(y * 256 + x)] = c; break;
         default: break;
         }
         s.copy_bmp(round % 5 == 4 ? "restore" : "copy");
