@@ -1,6 +1,6 @@
 #include "app/glyphs.h"
 
-#include "app/qt_colour.h"
+#include "core/qt_colour.h"
 #include "surface/canvas.h"
 
 #include <algorithm>

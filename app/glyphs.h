@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/tools.h"
+#include "core/tool.h"
 
 #include <QIcon>
 #include <QPixmap>

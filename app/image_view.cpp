@@ -1,6 +1,6 @@
 #include "app/image_view.h"
 
-#include "app/qt_colour.h"
+#include "core/qt_colour.h"
 
 #include <QMouseEvent>
 #include <QPainter>

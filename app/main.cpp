@@ -1,6 +1,7 @@
 #include "app/glyphs.h"
 #include "app/style.h"
 #include "app/tform1.h"
+#include "core/application.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -10,8 +11,8 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setStyle(new tesmora::TesmoraStyle);
-    QApplication::setApplicationName(QStringLiteral("Tesmora"));
-    QApplication::setApplicationVersion(QStringLiteral(TESMORA_VERSION));
+    QApplication::setApplicationName(QLatin1String(tesmora::kApplicationName));
+    QApplication::setApplicationVersion(QLatin1String(tesmora::kApplicationVersion));
     QApplication::setDesktopFileName(QStringLiteral("tesmora"));
     // Every window of the program carries the icon, the dialogs included.
     QApplication::setWindowIcon(tesmora::windowIcon());

@@ -2,8 +2,8 @@
 
 #include "app/backing_store_paint.h"
 #include "app/glyphs.h"
-#include "app/qt_colour.h"
 #include "app/qt_dialogs.h"
+#include "core/qt_colour.h"
 #include "info/info.h"
 
 #include <QAction>

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/coordinate_label.h"
-#include "app/dialogs.h"
-#include "app/editor_state.h"
 #include "app/image_view.h"
 #include "app/panel.h"
 #include "colours/colour_panels.h"
+#include "core/dialogs.h"
+#include "core/editor_state.h"
 #include "document/document_commands.h"
 #include "surface/surfaces.h"
 #include "tools/tools.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/dialogs.h"
-#include "app/editor_state.h"
+#include "core/dialogs.h"
+#include "core/editor_state.h"
 #include "surface/canvas.h"
 
 #include <optional>

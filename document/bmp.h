@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/colour.h"
 #include "surface/canvas.h"
-#include "surface/colour.h"
 
 #include <cstddef>
 #include <cstdint>

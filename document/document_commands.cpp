@@ -1,5 +1,6 @@
 #include "document/document_commands.h"
 
+#include "core/application.h"
 #include "document/atomic_file.h"
 #include "document/bmp.h"
 
@@ -16,7 +17,6 @@ namespace tesmora {
 
 namespace {
 
-const QString kAppTitle = QStringLiteral("Tesmora");
 const QString kInfoCaption = QStringLiteral("情報");
 const QString kInvalidBitmap = QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です");
 const QString kCannotOpen = QStringLiteral("ﾌｧｲﾙ %1 は開けません");
@@ -105,7 +105,10 @@ const QList<FileFilter>& DocumentCommands::filters()
     return list;
 }
 
-void DocumentCommands::showError(const QString& message) { m_dialogs.showError(kAppTitle, errorText(message)); }
+void DocumentCommands::showError(const QString& message)
+{
+    m_dialogs.showError(QLatin1String(kApplicationName), errorText(message));
+}
 
 QString DocumentCommands::saveQuestion() const { return toQString(m_state.file_name) + kSaveQuestion; }
 

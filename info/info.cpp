@@ -1,5 +1,7 @@
 #include "info/info.h"
 
+#include "core/application.h"
+
 namespace tesmora::info {
 
 QString fileNameCaption(const QString& fileName) { return QStringLiteral("ﾌｧｲﾙﾈｰﾑ：") + fileName; }
@@ -11,8 +13,8 @@ QString coordinateHint(const QString& xCaption, const QString& yCaption)
 
 QString noteText() { return QStringLiteral("機種によってグラフィックをロードした時に色がおかしくなる事があります"); }
 
-QString aboutText() { return QStringLiteral("Tesmora\nﾊﾞｰｼﾞｮﾝ ") + QStringLiteral(TESMORA_VERSION); }
+QString aboutText() { return appTitle() + QStringLiteral("\nﾊﾞｰｼﾞｮﾝ ") + QLatin1String(kApplicationVersion); }
 
-QString appTitle() { return QStringLiteral("Tesmora"); }
+QString appTitle() { return QLatin1String(kApplicationName); }
 
 } // namespace tesmora::info

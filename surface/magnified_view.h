@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/image_size.h"
 #include "surface/canvas.h"
 
 #include <array>
@@ -15,9 +16,9 @@ namespace tesmora {
 // blocks changed, so the window repaints no more of the view than those.
 class MagnifiedView {
 public:
-    static constexpr int kImageSize = 32;
-    static constexpr int kZoom = 8;
-    static constexpr int kViewSize = kImageSize * kZoom;
+    static constexpr int kImageSize = tesmora::kImageSize;
+    static constexpr int kZoom = tesmora::kZoom;
+    static constexpr int kViewSize = tesmora::kViewSize;
 
     // The blocks of one band of kZoom view rows are the bits of one 32-bit
     // mask.

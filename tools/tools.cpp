@@ -26,21 +26,6 @@ private:
 
 } // namespace
 
-std::string_view toolName(Tool tool) noexcept
-{
-    switch (tool) {
-    case Tool::dot: return "dot";
-    case Tool::line: return "line";
-    case Tool::rects: return "rects";
-    case Tool::fillrects: return "fillrects";
-    case Tool::en: return "en";
-    case Tool::fillen: return "fillen";
-    case Tool::flood: return "flood";
-    case Tool::spoite: return "spoite";
-    }
-    return "?";
-}
-
 void ToolHandlers::xorPreviewPen() { m_surfaces.Image1.pen = Pen{clBlue, PenMode::Xor}; }
 
 void ToolHandlers::copyPen() { m_surfaces.Image1.pen = Pen{m_state.pen_color, PenMode::Copy}; }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
+#include "core/tool.h"
 #include "surface/canvas.h"
 #include "surface/surfaces.h"
 
@@ -8,18 +9,6 @@
 #include <string_view>
 
 namespace tesmora {
-
-// The eight tools, named after their buttons.
-enum class Tool { dot, line, rects, fillrects, en, fillen, flood, spoite };
-
-// The tool's button name, for messages and test traces.
-std::string_view toolName(Tool tool) noexcept;
-
-enum class MouseButton { Left, Right, Middle, Other };
-
-// An image pixel is the view coordinate divided by the zoom, truncated toward
-// zero: view -7..7 is pixel 0 and -15..-8 is pixel -1.
-constexpr std::int32_t viewToImage(int viewCoordinate) noexcept { return viewCoordinate / Surfaces::kZoom; }
 
 // What a press changed outside the image, for the window to show.
 enum class PickEffect { None, Pen, Brush };

@@ -1,5 +1,5 @@
-#include "app/qt_colour.h"
 #include "app/style.h"
+#include "core/qt_colour.h"
 #include "tests/support/form_driver.h"
 
 #include <QLabel>

@@ -1,3 +1,4 @@
+#include "core/application.h"
 #include "tests/support/form_driver.h"
 
 #include <QHelpEvent>
@@ -58,7 +59,7 @@ TEST(InformationMessages, ShowTheirTextsInTheSimpleBox)
         EXPECT_EQ(shown[i].caption, QStringLiteral("Tesmora"));
     EXPECT_EQ(shown[0].text, QStringLiteral("ﾌｧｲﾙﾈｰﾑ："));
     EXPECT_EQ(shown[1].text, QStringLiteral("機種によってグラフィックをロードした時に色がおかしくなる事があります"));
-    EXPECT_EQ(shown[2].text, QStringLiteral("Tesmora\nﾊﾞｰｼﾞｮﾝ ") + QStringLiteral(TESMORA_VERSION));
+    EXPECT_EQ(shown[2].text, QStringLiteral("Tesmora\nﾊﾞｰｼﾞｮﾝ ") + QLatin1String(kApplicationVersion));
     EXPECT_EQ(shown[4].text, QStringLiteral("ﾌｧｲﾙﾈｰﾑ：") + saved);
     // The same path follows the title in the window caption.
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Tesmora ：") + saved);

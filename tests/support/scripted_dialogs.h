@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dialogs.h"
+#include "core/dialogs.h"
 #include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>

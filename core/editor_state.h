@@ -1,6 +1,6 @@
 #pragma once
 
-#include "surface/colour.h"
+#include "core/colour.h"
 
 #include <cstdint>
 #include <string>
