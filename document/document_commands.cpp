@@ -10,6 +10,10 @@
 
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace tesmora {
 
 namespace {
@@ -31,6 +35,23 @@ bool isExistingFile(const QString& path)
 }
 
 QString toQString(const std::string& s) { return QString::fromStdString(s); }
+
+// Opens path for reading if it is a regular file; returns -1 otherwise. A
+// FIFO would block open() until someone writes to it and a device may never
+// end, so the descriptor is opened without waiting and then checked: checking
+// the name first would leave a gap for the name to change in between.
+int openRegularFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat info { };
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 // PNG and JPEG pictures carried whole inside a BMP go to the toolkit's decoders.
 bool decodeEmbedded(std::span<const std::uint8_t> payload, bmp::RowSink& sink)
@@ -118,8 +139,11 @@ void DocumentCommands::openFile(const QString& path)
 {
     // The file is read before the document takes its name, so a file that
     // cannot be read leaves the document exactly as it was.
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+    const int fd = openRegularFile(path);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         showError(kCannotOpen.arg(path));
         return;
     }

@@ -8,8 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstring>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace tesmora {
 namespace {
@@ -275,6 +284,60 @@ TEST_F(Commands, FailedOpenShowsTheErrorAndChangesNothing)
         EXPECT_EQ(d.image().GetPixel(2, 2), clBlack);
         EXPECT_TRUE(d.form->state().modified);
     }
+}
+
+// Opens the FIFO for writing once, if a reader is blocked in open() by then,
+// so a reader that blocks on it ends up reading nothing instead of hanging.
+class FifoRelease {
+public:
+    explicit FifoRelease(const QString& fifo) :
+        m_thread([path = QFile::encodeName(fifo)](std::stop_token stop) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!stop.stop_requested() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+        })
+    {
+    }
+
+private:
+    std::jthread m_thread;
+};
+
+TEST_F(Commands, OpenRefusesWhatIsNotARegularFileWithoutWaitingForIt)
+{
+    const QString fifo = path(QStringLiteral("fifo.bmp"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString socketPath = path(QStringLiteral("socket.bmp"));
+    const int listening = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(socketPath);
+    ASSERT_LT(static_cast<std::size_t>(encoded.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, encoded.constData(), static_cast<std::size_t>(encoded.size()));
+    ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+
+    for (const QString& file : {fifo, QStringLiteral("/dev/null"), QStringLiteral("/dev/zero"), socketPath}) {
+        SCOPED_TRACE(file.toStdString());
+        const FifoRelease release(fifo);
+        d.dialogs.shown.clear();
+        d.dialogs.openFiles.push_back(file);
+        d.form->Open1->trigger();
+        ASSERT_EQ(d.dialogs.kinds(), (QList<Kind>{Kind::OpenFile, Kind::Error}));
+        EXPECT_EQ(
+            d.dialogs.shown[1].text.toStdString(), QStringLiteral("ﾌｧｲﾙ %1 は開けません.").arg(file).toStdString());
+        EXPECT_EQ(title(), QStringLiteral("Tesmora ："));
+    }
+
+    // From the command line too.
+    const FifoRelease release(fifo);
+    d.dialogs.shown.clear();
+    d.form->openAtStart(fifo);
+    ASSERT_EQ(d.dialogs.kinds(), QList<Kind>{Kind::Error});
+    EXPECT_EQ(d.dialogs.shown[0].text.toStdString(), QStringLiteral("ﾌｧｲﾙ %1 は開けません.").arg(fifo).toStdString());
+    ::close(listening);
 }
 
 TEST_F(Commands, FailedSaveAsShowsTheErrorAndKeepsTheImageModified)
