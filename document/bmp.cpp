@@ -42,8 +42,8 @@ struct Header {
     Compression compression = Compression::None;
     std::array<std::uint32_t, 3> masks{}; // red, green, blue
     std::array<Colour, 256> palette{}; // padded with black
-    std::size_t pixelOffset = 0;
-    std::size_t payloadSize = 0; // bytes from pixelOffset the decoders may read
+    std::uint64_t pixelOffset = 0;
+    std::uint64_t payloadSize = 0; // bytes from pixelOffset the decoders may read
     // Which primary (0 red, 1 green, 2 blue) each stored channel carries.
     std::array<int, 3> primaryOf{0, 1, 2};
 };
@@ -103,8 +103,18 @@ bool isOs2InfoSize(std::uint32_t size)
     return std::find(sizes.begin(), sizes.end(), size) != sizes.end();
 }
 
-Result parseHeader(std::span<const std::uint8_t> d, Header& h)
+// The most bytes the headers take: the file header, the longest info header
+// and the four masks that may follow a 40-byte one.
+constexpr std::size_t kHeadersMax = kFileHeaderSize + 124 + 16;
+
+Result parseHeader(ByteSource& source, Header& h)
 {
+    std::array<std::uint8_t, kHeadersMax> bytes{};
+    const std::span<const std::uint8_t> head = source.read(0, bytes.size());
+    std::copy(head.begin(), head.end(), bytes.begin());
+    const std::span<const std::uint8_t> d(bytes.data(), head.size());
+    const std::uint64_t fileSize = source.size();
+
     if (d.size() < 2 || d[0] != 'B' || d[1] != 'M')
         return Result::NotBmp;
     if (!fits(d, 0, kFileHeaderSize + 4))
@@ -212,19 +222,19 @@ Result parseHeader(std::span<const std::uint8_t> d, Header& h)
     }
 
     const std::size_t paletteOffset = kFileHeaderSize + infoSize + masksAfterHeader;
-    if (pixelOffset < paletteOffset || pixelOffset >= d.size())
+    if (pixelOffset < paletteOffset || pixelOffset >= fileSize)
         return Result::BadHeader;
     h.pixelOffset = pixelOffset;
-    h.payloadSize = d.size() - pixelOffset;
+    h.payloadSize = fileSize - pixelOffset;
     if ((h.compression == Compression::Jpeg || h.compression == Compression::Png) && imageSize != 0)
-        h.payloadSize = std::min<std::size_t>(h.payloadSize, imageSize);
+        h.payloadSize = std::min<std::uint64_t>(h.payloadSize, imageSize);
 
     constexpr std::uint32_t kProfileEmbedded = 0x4D424544; // "MBED"
     if (infoSize == 124 && u32At(d, kFileHeaderSize + 56) == kProfileEmbedded) {
-        const std::size_t at = std::size_t{u32At(d, kFileHeaderSize + 112)} + kFileHeaderSize;
-        const std::size_t size = u32At(d, kFileHeaderSize + 116);
-        if (fits(d, at, size))
-            h.primaryOf = primariesFromProfile(d.subspan(at, size));
+        const std::uint64_t at = std::uint64_t{u32At(d, kFileHeaderSize + 112)} + kFileHeaderSize;
+        const std::uint32_t size = u32At(d, kFileHeaderSize + 116);
+        if (at <= fileSize && size <= fileSize - at && size <= kMaxProfileBytes)
+            h.primaryOf = primariesFromProfile(source.read(at, size));
     }
 
     // Only palette pictures need the palette. Its declared length is clipped
@@ -238,9 +248,10 @@ Result parseHeader(std::span<const std::uint8_t> d, Header& h)
         const std::size_t full = std::size_t{1} << h.bitsPerPixel;
         std::size_t count = coloursUsed == 0 ? full : std::min<std::size_t>(coloursUsed, full);
         count = std::min(count, (pixelOffset - paletteOffset) / entrySize);
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t at = paletteOffset + i * entrySize;
-            h.palette[i] = fromBgr(d[at], d[at + 1], d[at + 2]);
+        const std::span<const std::uint8_t> entries = source.read(paletteOffset, count * entrySize);
+        for (std::size_t i = 0; i < entries.size() / entrySize; ++i) {
+            const std::size_t at = i * entrySize;
+            h.palette[i] = fromBgr(entries[at], entries[at + 1], entries[at + 2]);
         }
     }
     return Result::Ok;
@@ -432,10 +443,33 @@ private:
     bool m_plainMasks;
 };
 
+// Reads a byte source front to back, up to a given end.
+class Cursor {
+public:
+    Cursor(ByteSource& source, std::uint64_t begin, std::uint64_t end) : m_source(source), m_pos(begin), m_end(end) { }
+
+    // The next count bytes, fewer where the data ends; valid until the
+    // source is read again.
+    std::span<const std::uint8_t> take(std::size_t count)
+    {
+        if (m_pos >= m_end)
+            return {};
+        const std::span<const std::uint8_t> bytes =
+            m_source.read(m_pos, static_cast<std::size_t>(std::min<std::uint64_t>(count, m_end - m_pos)));
+        m_pos += bytes.size();
+        return bytes;
+    }
+
+private:
+    ByteSource& m_source;
+    std::uint64_t m_pos;
+    std::uint64_t m_end;
+};
+
 // What a missing pixel shows: the pixel value 0.
 Colour zeroColour(const Header& h) { return h.bitsPerPixel <= 8 ? h.palette[0] : clBlack; }
 
-void decodeUncompressed(std::span<const std::uint8_t> d, const Header& h, RowSink& sink)
+void decodeUncompressed(ByteSource& source, const Header& h, RowSink& sink)
 {
     const std::size_t width = static_cast<std::size_t>(h.width);
     const std::size_t bits = static_cast<std::size_t>(h.bitsPerPixel);
@@ -446,16 +480,16 @@ void decodeUncompressed(std::span<const std::uint8_t> d, const Header& h, RowSin
     std::vector<std::uint8_t> partial;
     RowEmitter emitter(sink, h);
 
-    for (std::size_t r = 0; !emitter.done(); ++r) {
-        const std::size_t start = h.pixelOffset + r * rowBytes;
-        if (fits(d, start, rowBytes)) {
-            decoder.decode(d.data() + start, row);
-        } else if (start < d.size()) {
+    for (std::uint64_t r = 0; !emitter.done(); ++r) {
+        const std::span<const std::uint8_t> stored = source.read(h.pixelOffset + r * rowBytes, rowBytes);
+        if (stored.size() == rowBytes) {
+            decoder.decode(stored.data(), row);
+        } else if (!stored.empty()) {
             // A truncated row keeps its whole pixels; the rest read as 0.
-            const std::size_t pixels = std::min(width, (d.size() - start) * 8 / bits);
+            const std::size_t pixels = std::min(width, stored.size() * 8 / bits);
             const std::size_t bytes = pixels * bits / 8;
             partial.assign(rowBytes, 0);
-            std::memcpy(partial.data(), d.data() + start, bytes);
+            std::memcpy(partial.data(), stored.data(), bytes);
             decoder.decode(partial.data(), row);
             std::fill(row.begin() + static_cast<std::ptrdiff_t>(pixels), row.end(), fill);
         } else {
@@ -470,15 +504,14 @@ void decodeUncompressed(std::span<const std::uint8_t> d, const Header& h, RowSin
 // 0 1 ends the picture, 0 2 dx dy moves the pen, 0 n (n >= 3) starts n
 // literal pixels padded to an even byte count. The pen never goes back, each
 // step consumes input, so decoding ends after at most one pass over the data.
-void decodeRle(std::span<const std::uint8_t> d, const Header& h, RowSink& sink)
+void decodeRle(ByteSource& source, const Header& h, RowSink& sink)
 {
-    const std::size_t end = h.pixelOffset + h.payloadSize;
+    Cursor in(source, h.pixelOffset, h.pixelOffset + h.payloadSize);
     const int width = h.width;
     const Colour fill = zeroColour(h);
     std::vector<Colour> row(static_cast<std::size_t>(width), fill);
     RowEmitter emitter(sink, h);
     int x = 0;
-    std::size_t pos = h.pixelOffset;
 
     const auto put = [&](Colour c) {
         if (x < width)
@@ -489,16 +522,18 @@ void decodeRle(std::span<const std::uint8_t> d, const Header& h, RowSink& sink)
         std::fill(row.begin(), row.end(), fill);
     };
 
-    while (!emitter.done() && end - pos >= 2) {
-        const std::uint8_t count = d[pos];
-        const std::uint8_t value = d[pos + 1];
-        pos += 2;
+    while (!emitter.done()) {
+        const std::span<const std::uint8_t> code = in.take(2);
+        if (code.size() < 2)
+            break;
+        const std::uint8_t count = code[0];
+        const std::uint8_t value = code[1];
         if (count > 0) {
             if (h.compression == Compression::Rle24) {
-                if (end - pos < 2)
+                const std::span<const std::uint8_t> rest = in.take(2);
+                if (rest.size() < 2)
                     break;
-                const Colour c = fromBgr(value, d[pos], d[pos + 1]);
-                pos += 2;
+                const Colour c = fromBgr(value, rest[0], rest[1]);
                 for (int i = 0; i < count && x < width; ++i)
                     put(c);
             } else if (h.compression == Compression::Rle4) {
@@ -517,33 +552,33 @@ void decodeRle(std::span<const std::uint8_t> d, const Header& h, RowSink& sink)
         } else if (value == 1) {
             break;
         } else if (value == 2) {
-            if (end - pos < 2)
+            const std::span<const std::uint8_t> delta = in.take(2);
+            if (delta.size() < 2)
                 break;
-            x = std::min(x + d[pos], width);
-            const int dy = d[pos + 1];
-            pos += 2;
+            x = std::min(x + delta[0], width);
+            const int dy = delta[1];
             for (int i = 0; i < dy && !emitter.done(); ++i)
                 nextRow();
         } else {
             const std::size_t n = value;
-            std::size_t bytes = 0;
-            if (h.compression == Compression::Rle24) {
+            std::size_t bytes = n;
+            if (h.compression == Compression::Rle24)
                 bytes = 3 * n;
-                for (std::size_t i = 0; i < n && pos + 3 * i + 3 <= end; ++i)
-                    put(fromBgr(d[pos + 3 * i], d[pos + 3 * i + 1], d[pos + 3 * i + 2]));
-            } else if (h.compression == Compression::Rle4) {
+            else if (h.compression == Compression::Rle4)
                 bytes = (n + 1) / 2;
-                for (std::size_t i = 0; i < n && pos + i / 2 < end; ++i) {
-                    const unsigned b = d[pos + i / 2];
+            const std::span<const std::uint8_t> literal = in.take(bytes + (bytes & 1));
+            if (h.compression == Compression::Rle24) {
+                for (std::size_t i = 0; i < n && 3 * i + 3 <= literal.size(); ++i)
+                    put(fromBgr(literal[3 * i], literal[3 * i + 1], literal[3 * i + 2]));
+            } else if (h.compression == Compression::Rle4) {
+                for (std::size_t i = 0; i < n && i / 2 < literal.size(); ++i) {
+                    const unsigned b = literal[i / 2];
                     put(h.palette[(i & 1) == 0 ? b >> 4 : b & 0x0Fu]);
                 }
             } else {
-                bytes = n;
-                for (std::size_t i = 0; i < n && pos + i < end; ++i)
-                    put(h.palette[d[pos + i]]);
+                for (std::size_t i = 0; i < n && i < literal.size(); ++i)
+                    put(h.palette[literal[i]]);
             }
-            bytes += bytes & 1;
-            pos += std::min(bytes, end - pos);
         }
     }
     if (!emitter.done())
@@ -649,30 +684,34 @@ FaxTable buildFaxTable(std::span<const FaxCode> codes)
 
 class BitReader {
 public:
-    BitReader(std::span<const std::uint8_t> data) : m_data(data) { }
+    explicit BitReader(Cursor& bytes) : m_bytes(bytes) { }
 
-    bool atEnd() const noexcept { return m_pos >= m_data.size() * 8; }
-
-    // The next n bits, most significant first; zeros past the end.
-    unsigned peek(int n) const noexcept
+    bool atEnd()
     {
-        unsigned v = 0;
-        for (int i = 0; i < n; ++i) {
-            const std::size_t bit = m_pos + static_cast<std::size_t>(i);
-            const unsigned b = bit < m_data.size() * 8 ? (unsigned{m_data[bit / 8]} >> (7 - bit % 8)) & 1u : 0u;
-            v = (v << 1) | b;
-        }
-        return v;
+        fill(1);
+        return m_count == 0;
     }
 
-    void skip(std::size_t n) noexcept { m_pos = std::min(m_pos + n, m_data.size() * 8); }
+    // The next n bits, most significant first; zeros past the end.
+    unsigned peek(int n)
+    {
+        fill(n);
+        const std::uint64_t bits = m_count >= n ? m_bits >> (m_count - n) : m_bits << (n - m_count);
+        return static_cast<unsigned>(bits) & ((1u << n) - 1u);
+    }
+
+    void skip(int n)
+    {
+        fill(n);
+        m_count -= std::min(n, m_count);
+    }
 
     // An end-of-line code is eleven zeros and a one; the zeros may be
     // preceded by fill zeros. No run code starts with more than seven zeros.
-    bool atEndOfLine() const noexcept { return !atEnd() && peek(8) == 0; }
+    bool atEndOfLine() { return !atEnd() && peek(8) == 0; }
 
     // Consumes the fill, the zeros and the one; false at the end of data.
-    bool skipEndOfLine() noexcept
+    bool skipEndOfLine()
     {
         while (!atEnd() && peek(1) == 0)
             skip(1);
@@ -683,11 +722,31 @@ public:
     }
 
 private:
-    std::span<const std::uint8_t> m_data;
-    std::size_t m_pos = 0;
+    static constexpr std::size_t kChunk = 4096;
+
+    // Holds at least n bits unless the data ends first.
+    void fill(int n)
+    {
+        while (m_count < n) {
+            if (m_next == m_chunk.size()) {
+                m_chunk = m_bytes.take(kChunk);
+                m_next = 0;
+                if (m_chunk.empty())
+                    return;
+            }
+            m_bits = (m_bits << 8) | m_chunk[m_next++];
+            m_count += 8;
+        }
+    }
+
+    Cursor& m_bytes;
+    std::span<const std::uint8_t> m_chunk;
+    std::size_t m_next = 0;
+    std::uint64_t m_bits = 0; // the low m_count bits are the next ones
+    int m_count = 0;
 };
 
-void decodeHuffman(std::span<const std::uint8_t> d, const Header& h, RowSink& sink)
+void decodeHuffman(ByteSource& source, const Header& h, RowSink& sink)
 {
     static const FaxTable white = buildFaxTable(kWhiteCodes);
     static const FaxTable black = buildFaxTable(kBlackCodes);
@@ -696,7 +755,8 @@ void decodeHuffman(std::span<const std::uint8_t> d, const Header& h, RowSink& si
     const Colour fill = h.palette[0];
     std::vector<Colour> row(static_cast<std::size_t>(width), fill);
     RowEmitter emitter(sink, h);
-    BitReader bits(d.subspan(h.pixelOffset, h.payloadSize));
+    Cursor in(source, h.pixelOffset, h.pixelOffset + h.payloadSize);
+    BitReader bits(in);
     bool broken = false;
 
     while (!emitter.done() && !broken) {
@@ -715,7 +775,7 @@ void decodeHuffman(std::span<const std::uint8_t> d, const Header& h, RowSink& si
                 broken = true;
                 break;
             }
-            bits.skip(entry.length);
+            bits.skip(int{entry.length});
             const int run = std::min<int>(entry.run, width - x);
             std::fill_n(row.begin() + x, run, h.palette[colour]);
             x += run;
@@ -833,9 +893,12 @@ private:
     std::vector<bool> m_seen;
 };
 
-Result decodeEmbedded(std::span<const std::uint8_t> d, const Header& h, RowSink& sink, const EmbeddedDecoder& embedded)
+Result decodeEmbedded(ByteSource& source, const Header& h, RowSink& sink, const EmbeddedDecoder& embedded)
 {
-    const std::span<const std::uint8_t> payload = d.subspan(h.pixelOffset, h.payloadSize);
+    // The decoders take the payload whole, so it is held in memory.
+    if (h.payloadSize > kMaxEmbeddedBytes)
+        return Result::TooLarge;
+    const std::span<const std::uint8_t> payload = source.read(h.pixelOffset, static_cast<std::size_t>(h.payloadSize));
     std::int64_t width = 0;
     std::int64_t height = 0;
     if (!embeddedSize(payload, h.compression, width, height) || width <= 0 || height <= 0)
@@ -915,49 +978,74 @@ void putU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v)
 
 } // namespace
 
-Result decodeDetailed(std::span<const std::uint8_t> data, RowSink& sink, const EmbeddedDecoder& embedded)
+Result decodeDetailed(ByteSource& source, RowSink& sink, const EmbeddedDecoder& embedded)
 {
     Header h;
-    if (const Result parsed = parseHeader(data, h); parsed != Result::Ok)
+    if (const Result parsed = parseHeader(source, h); parsed != Result::Ok)
         return parsed;
     if (h.compression == Compression::Jpeg || h.compression == Compression::Png)
-        return decodeEmbedded(data, h, sink, embedded);
+        return decodeEmbedded(source, h, sink, embedded);
     if (!sink.begin(h.width, h.height))
         return Result::Declined;
     switch (h.compression) {
     case Compression::Rle8:
     case Compression::Rle4:
-    case Compression::Rle24: decodeRle(data, h, sink); break;
-    case Compression::Huffman1D: decodeHuffman(data, h, sink); break;
-    default: decodeUncompressed(data, h, sink); break;
+    case Compression::Rle24: decodeRle(source, h, sink); break;
+    case Compression::Huffman1D: decodeHuffman(source, h, sink); break;
+    default: decodeUncompressed(source, h, sink); break;
     }
     return Result::Ok;
 }
 
-bool decode(std::span<const std::uint8_t> data, RowSink& sink, const EmbeddedDecoder& embedded)
+bool decode(ByteSource& source, RowSink& sink, const EmbeddedDecoder& embedded)
 {
-    return decodeDetailed(data, sink, embedded) == Result::Ok;
+    return decodeDetailed(source, sink, embedded) == Result::Ok;
 }
 
-std::optional<Image> decodeImage(
-    std::span<const std::uint8_t> data, const EmbeddedDecoder& embedded, std::int64_t maxPixels)
+std::optional<Image> decodeImage(ByteSource& source, const EmbeddedDecoder& embedded, std::int64_t maxPixels)
 {
     Image image;
     ImageSink sink(image, maxPixels);
-    if (!decode(data, sink, embedded))
+    if (!decode(source, sink, embedded))
         return std::nullopt;
     return image;
 }
 
 std::optional<std::vector<Colour>> decodeFitted(
-    std::span<const std::uint8_t> data, int width, int height, const EmbeddedDecoder& embedded)
+    ByteSource& source, int width, int height, const EmbeddedDecoder& embedded)
 {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
         return std::nullopt;
     FitSink sink(width, height);
-    if (!decode(data, sink, embedded))
+    if (!decode(source, sink, embedded))
         return std::nullopt;
     return sink.result();
+}
+
+Result decodeDetailed(std::span<const std::uint8_t> data, RowSink& sink, const EmbeddedDecoder& embedded)
+{
+    MemorySource source(data);
+    return decodeDetailed(source, sink, embedded);
+}
+
+bool decode(std::span<const std::uint8_t> data, RowSink& sink, const EmbeddedDecoder& embedded)
+{
+    MemorySource source(data);
+    return decode(source, sink, embedded);
+}
+
+std::optional<Image> decodeImage(
+    std::span<const std::uint8_t> data, const EmbeddedDecoder& embedded, std::int64_t maxPixels)
+{
+    MemorySource source(data);
+    return decodeImage(source, embedded, maxPixels);
+}
+
+std::optional<std::vector<Colour>> decodeFitted(
+    std::span<const std::uint8_t> data, int width, int height, const EmbeddedDecoder& embedded)
+{
+    MemorySource source(data);
+    return decodeFitted(source, width, height, embedded);
 }
 
 std::vector<std::uint8_t> encode(const Surface& surface)

@@ -2,17 +2,14 @@
 
 #include "document/atomic_file.h"
 #include "document/bmp.h"
+#include "document/file_source.h"
 
-#include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 
 #include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <memory>
 
 namespace tesmora {
 
@@ -35,23 +32,6 @@ bool isExistingFile(const QString& path)
 }
 
 QString toQString(const std::string& s) { return QString::fromStdString(s); }
-
-// Opens path for reading if it is a regular file; returns -1 otherwise. A
-// FIFO would block open() until someone writes to it and a device may never
-// end, so the descriptor is opened without waiting and then checked: checking
-// the name first would leave a gap for the name to change in between.
-int openRegularFile(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat info { };
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 // PNG and JPEG pictures carried whole inside a BMP go to the toolkit's decoders.
 bool decodeEmbedded(std::span<const std::uint8_t> payload, bmp::RowSink& sink)
@@ -139,31 +119,13 @@ void DocumentCommands::openFile(const QString& path)
 {
     // The file is read before the document takes its name, so a file that
     // cannot be read leaves the document exactly as it was.
-    const int fd = openRegularFile(path);
-    QFile file;
-    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0)
-            ::close(fd);
+    const std::unique_ptr<FileSource> file = FileSource::open(QFile::encodeName(path).toStdString());
+    if (!file) {
         showError(kCannotOpen.arg(path));
         return;
     }
-    const qint64 size = file.size();
-    std::optional<std::vector<Colour>> pixels;
-    if (size > 0) {
-        // Mapping keeps a large file out of our own memory: the pages are the
-        // file's and are read once, in order.
-        const uchar* mapped = file.map(0, size);
-        if (mapped) {
-            pixels = bmp::decodeFitted(
-                {mapped, static_cast<std::size_t>(size)}, Surfaces::kImageSize, Surfaces::kImageSize, decodeEmbedded);
-            file.unmap(const_cast<uchar*>(mapped));
-        } else {
-            const QByteArray bytes = file.readAll();
-            pixels = bmp::decodeFitted(
-                {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())},
-                Surfaces::kImageSize, Surfaces::kImageSize, decodeEmbedded);
-        }
-    }
+    const std::optional<std::vector<Colour>> pixels =
+        bmp::decodeFitted(*file, Surfaces::kImageSize, Surfaces::kImageSize, decodeEmbedded);
     if (!pixels) {
         showError(kInvalidBitmap);
         return;

@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include <fcntl.h>
@@ -338,6 +340,64 @@ TEST_F(Commands, OpenRefusesWhatIsNotARegularFileWithoutWaitingForIt)
     ASSERT_EQ(d.dialogs.kinds(), QList<Kind>{Kind::Error});
     EXPECT_EQ(d.dialogs.shown[0].text.toStdString(), QStringLiteral("ﾌｧｲﾙ %1 は開けません.").arg(fifo).toStdString());
     ::close(listening);
+}
+
+// Whether this process has a descriptor open on the file.
+bool processHasOpen(const std::filesystem::path& file)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        if (std::filesystem::read_symlink(entry.path(), error) == file)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(Commands, AFileThatShrinksWhileItIsReadOpensWithThePixelsThatWereThere)
+{
+    // The largest 64-bit picture: 2 GiB of pixels, sparse on disk, which
+    // take a while to read.
+    const QString file = path(QStringLiteral("shrinking.bmp"));
+    std::vector<std::uint8_t> header(54, 0);
+    const auto put = [&](std::size_t at, std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            header[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    header[0] = 'B';
+    header[1] = 'M';
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, 16384, 4);
+    put(22, 16384, 4);
+    put(26, 1, 2);
+    put(28, 64, 2);
+    writeFile(file, QByteArray(reinterpret_cast<const char*>(header.data()), 54));
+    ASSERT_TRUE(QFile::resize(file, 54 + std::int64_t{16384} * 16384 * 8));
+
+    // Once Open has the file, the file is cut to 4 KiB under it.
+    const std::filesystem::path canonical = std::filesystem::canonical(file.toStdString());
+    std::atomic<bool> cutWhileOpen{false};
+    std::jthread cutter([&](std::stop_token stop) {
+        while (!stop.stop_requested() && !processHasOpen(canonical))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (stop.stop_requested())
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (::truncate(canonical.c_str(), 4096) == 0)
+            cutWhileOpen = processHasOpen(canonical);
+    });
+    d.dialogs.openFiles.push_back(file);
+    d.form->Open1->trigger();
+    cutter.request_stop();
+    cutter.join();
+
+    EXPECT_TRUE(cutWhileOpen) << "the file was not cut while Open read it";
+    // Pixels past the end of a file read as 0, black at 64 bits.
+    ASSERT_EQ(d.dialogs.kinds(), QList<Kind>{Kind::OpenFile});
+    EXPECT_EQ(title(), QStringLiteral("Tesmora ：") + file);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            ASSERT_EQ(d.image().GetPixel(x, y), clBlack) << x << "," << y;
 }
 
 TEST_F(Commands, FailedSaveAsShowsTheErrorAndKeepsTheImageModified)
