@@ -17,9 +17,10 @@ namespace tesmora::bmp {
 constexpr int kMaxSide = 16384;
 
 // Largest PNG or JPEG payload, in pixels, that we hand to an embedded decoder.
-// Unlike our own streaming decoders, those build the whole picture in memory
-// at 4 bytes a pixel, often twice while converting formats, so this keeps a
-// small file from making the editor hold more than 32 MiB of picture.
+// Unlike our own streaming decoders, those build the whole picture in memory,
+// at up to 8 bytes a pixel (16-bit RGBA) and again at 4 while converting
+// formats, so this keeps a small file from making the editor hold more than
+// 48 MiB of picture.
 constexpr std::int64_t kMaxEmbeddedPixels = std::int64_t{4} * 1024 * 1024;
 
 // Largest PNG or JPEG payload we hold in memory for an embedded decoder. A
@@ -55,7 +56,7 @@ enum class Result {
     Ok,
     NotBmp, // no "BM" signature
     BadHeader, // header fields that contradict each other or the file
-    TooLarge, // a side beyond kMaxSide, or a payload beyond kMaxEmbeddedPixels
+    TooLarge, // a side beyond kMaxSide, or a payload beyond kMaxEmbeddedPixels or kMaxEmbeddedBytes
     Unsupported, // an unknown compression, or a PNG/JPEG payload with no decoder
     BadPayload, // a PNG/JPEG payload that is malformed or fails to decode
     Declined, // the sink's begin() refused the picture
@@ -63,8 +64,8 @@ enum class Result {
 
 // Decodes a BMP. Returns false for anything that is not a BMP this reader
 // can decode. The pixels are read front to back, a row or a window at a
-// time, so a file costs no more memory than its headers, a row and
-// (for a PNG or JPEG payload) the payload.
+// time, so a file costs no more memory than its headers, its colour profile,
+// a row and (for a PNG or JPEG payload) the payload.
 //
 // Pixels the file does not supply (skipped by an RLE delta or end-of-line,
 // or missing from a truncated file) read as pixel value 0: palette entry 0

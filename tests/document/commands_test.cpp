@@ -288,8 +288,9 @@ TEST_F(Commands, FailedOpenShowsTheErrorAndChangesNothing)
     }
 }
 
-// Opens the FIFO for writing once, if a reader is blocked in open() by then,
-// so a reader that blocks on it ends up reading nothing instead of hanging.
+// Five seconds on, or sooner when it goes out of scope, opens the FIFO for
+// writing once, without waiting: an Open stuck in open() on it by then is let
+// go to read nothing, so the test fails instead of hanging.
 class FifoRelease {
 public:
     explicit FifoRelease(const QString& fifo) :
@@ -320,6 +321,7 @@ TEST_F(Commands, OpenRefusesWhatIsNotARegularFileWithoutWaitingForIt)
     ASSERT_LT(static_cast<std::size_t>(encoded.size()), sizeof(address.sun_path));
     std::memcpy(address.sun_path, encoded.constData(), static_cast<std::size_t>(encoded.size()));
     ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ::close(listening); // the socket stays in the folder
 
     for (const QString& file : {fifo, QStringLiteral("/dev/null"), QStringLiteral("/dev/zero"), socketPath}) {
         SCOPED_TRACE(file.toStdString());
@@ -339,7 +341,6 @@ TEST_F(Commands, OpenRefusesWhatIsNotARegularFileWithoutWaitingForIt)
     d.form->openAtStart(fifo);
     ASSERT_EQ(d.dialogs.kinds(), QList<Kind>{Kind::Error});
     EXPECT_EQ(d.dialogs.shown[0].text.toStdString(), QStringLiteral("ﾌｧｲﾙ %1 は開けません.").arg(fifo).toStdString());
-    ::close(listening);
 }
 
 // Whether this process has a descriptor open on the file.
