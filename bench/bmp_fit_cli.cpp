@@ -4,21 +4,18 @@
 //   bmp_fit_cli FILE.bmp [OUT.bmp]     open; optionally save the 32 x 32 result
 //   bmp_fit_cli --make FILE.bmp SIDE   write a SIDE x SIDE 24-bit picture
 //
-// The file is mapped rather than read, so memory holds the mapped pages and a
-// row at a time, never a decoded copy of the whole picture.
+// The file is read as the editor reads it, a window at a time, so memory
+// holds the window and a row, never the file or a decoded copy of the picture.
 
 #include "bmp_big_picture.h"
 #include "document/bmp.h"
-
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "document/file_source.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -32,23 +29,12 @@ int make(const char* path, int side)
 
 int open(const char* path, const char* savePath)
 {
-    const int fd = ::open(path, O_RDONLY);
-    struct stat info { };
-    if (fd < 0 || fstat(fd, &info) != 0 || info.st_size <= 0) {
+    const std::unique_ptr<tesmora::FileSource> file = tesmora::FileSource::open(path);
+    if (!file) {
         std::fprintf(stderr, "cannot open %s\n", path);
         return 1;
     }
-    const auto size = static_cast<std::size_t>(info.st_size);
-    void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    ::close(fd);
-    if (mapped == MAP_FAILED) {
-        std::fprintf(stderr, "cannot map %s\n", path);
-        return 1;
-    }
-    madvise(mapped, size, MADV_SEQUENTIAL);
-    const std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(mapped), size);
-    const std::optional<std::vector<tesmora::Colour>> fitted = tesmora::bmp::decodeFitted(bytes, 32, 32);
-    munmap(mapped, size);
+    const std::optional<std::vector<tesmora::Colour>> fitted = tesmora::bmp::decodeFitted(*file, 32, 32);
     if (!fitted) {
         std::fprintf(stderr, "%s: not a BMP this reader can decode\n", path);
         return 1;

@@ -63,6 +63,6 @@ Median of ${runs} runs, file in the page cache.
 
 | Program | Wall time | Peak resident memory |
 |---|---|---|
-| bmp_fit_cli (our reader: map, decode, fit) | ${ours_ms} ms | ${ours_mib} MiB |
+| bmp_fit_cli (our reader: read, decode, fit) | ${ours_ms} ms | ${ours_mib} MiB |
 | \`convert big.bmp -sample 32x32 out.bmp\` (ImageMagick $(/usr/bin/convert -version | awk 'NR == 1 { print $3 }')) | ${magick_ms} ms | ${magick_mib} MiB |
 REPORT

@@ -1,5 +1,7 @@
 #include "document/bmp.h"
 
+#include "document/bmp_header.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -9,242 +11,6 @@
 namespace tesmora::bmp {
 
 namespace {
-
-constexpr std::size_t kFileHeaderSize = 14;
-
-// Every field read goes through these; callers check the range first, so an
-// offset past the end is a bug rather than a hostile file.
-std::uint16_t u16At(std::span<const std::uint8_t> d, std::size_t at)
-{
-    return static_cast<std::uint16_t>(unsigned{d[at]} | (unsigned{d[at + 1]} << 8));
-}
-
-std::uint32_t u32At(std::span<const std::uint8_t> d, std::size_t at)
-{
-    return std::uint32_t{d[at]} | (std::uint32_t{d[at + 1]} << 8) | (std::uint32_t{d[at + 2]} << 16) |
-        (std::uint32_t{d[at + 3]} << 24);
-}
-
-bool fits(std::span<const std::uint8_t> d, std::size_t at, std::size_t count)
-{
-    return at <= d.size() && count <= d.size() - at;
-}
-
-constexpr Colour fromBgr(std::uint8_t b, std::uint8_t g, std::uint8_t r) noexcept { return rgb(r, g, b); }
-
-enum class Compression { None, Rle8, Rle4, Bitfields, Jpeg, Png, Huffman1D, Rle24 };
-
-struct Header {
-    int width = 0;
-    int height = 0;
-    bool topDown = false;
-    int bitsPerPixel = 0;
-    Compression compression = Compression::None;
-    std::array<std::uint32_t, 3> masks{}; // red, green, blue
-    std::array<Colour, 256> palette{}; // padded with black
-    std::size_t pixelOffset = 0;
-    std::size_t payloadSize = 0; // bytes from pixelOffset the decoders may read
-    // Which primary (0 red, 1 green, 2 blue) each stored channel carries.
-    std::array<int, 3> primaryOf{0, 1, 2};
-};
-
-// An embedded ICC profile can give the stored channels other primaries than
-// their names say. We do not colour-manage, but we do honour the channel
-// assignment: each stored channel is taken as the sRGB primary nearest to the
-// profile's colourant for it. Tone curves and gamut differences are left
-// alone; they shift shades, a swapped channel changes the picture.
-std::array<int, 3> primariesFromProfile(std::span<const std::uint8_t> p)
-{
-    constexpr std::array<int, 3> identity{0, 1, 2};
-    const auto be32 = [&](std::size_t at) {
-        return (std::uint32_t{p[at]} << 24) | (std::uint32_t{p[at + 1]} << 16) | (std::uint32_t{p[at + 2]} << 8) |
-            std::uint32_t{p[at + 3]};
-    };
-    if (p.size() < 132)
-        return identity;
-    const std::size_t tags = std::min<std::size_t>(be32(128), (p.size() - 132) / 12);
-    constexpr std::array<const char*, 3> names{"rXYZ", "gXYZ", "bXYZ"};
-    // sRGB's primaries adapted to D50, the profile connection space, as xy.
-    constexpr std::array<std::array<double, 2>, 3> srgb{{{0.6484, 0.3309}, {0.3212, 0.5978}, {0.1559, 0.0660}}};
-    std::array<int, 3> primaryOf{-1, -1, -1};
-    for (std::size_t t = 0; t < tags; ++t) {
-        const std::size_t entry = 132 + 12 * t;
-        const std::size_t at = be32(entry + 4);
-        for (std::size_t c = 0; c < 3; ++c) {
-            if (std::memcmp(p.data() + entry, names[c], 4) != 0 || !fits(p, at, 20) ||
-                std::memcmp(p.data() + at, "XYZ ", 4) != 0)
-                continue;
-            std::array<double, 3> xyz{};
-            for (std::size_t i = 0; i < 3; ++i)
-                xyz[i] = static_cast<std::int32_t>(be32(at + 8 + 4 * i)) / 65536.0;
-            const double sum = xyz[0] + xyz[1] + xyz[2];
-            if (!(sum > 0.0))
-                return identity;
-            double best = 0.0;
-            for (std::size_t k = 0; k < 3; ++k) {
-                const double dx = xyz[0] / sum - srgb[k][0];
-                const double dy = xyz[1] / sum - srgb[k][1];
-                if (primaryOf[c] < 0 || dx * dx + dy * dy < best) {
-                    best = dx * dx + dy * dy;
-                    primaryOf[c] = static_cast<int>(k);
-                }
-            }
-        }
-    }
-    std::array<int, 3> sorted = primaryOf;
-    std::sort(sorted.begin(), sorted.end());
-    return sorted == identity ? primaryOf : identity;
-}
-
-// The header sizes OS/2 2.x writes: its 64-byte header cut after any field.
-bool isOs2InfoSize(std::uint32_t size)
-{
-    constexpr std::array<std::uint32_t, 15> sizes{16, 20, 24, 28, 32, 36, 40, 42, 44, 46, 48, 52, 56, 60, 64};
-    return std::find(sizes.begin(), sizes.end(), size) != sizes.end();
-}
-
-Result parseHeader(std::span<const std::uint8_t> d, Header& h)
-{
-    if (d.size() < 2 || d[0] != 'B' || d[1] != 'M')
-        return Result::NotBmp;
-    if (!fits(d, 0, kFileHeaderSize + 4))
-        return Result::BadHeader;
-    const std::uint32_t pixelOffset = u32At(d, 10);
-    const std::uint32_t infoSize = u32At(d, 14);
-
-    const bool core = infoSize == 12;
-    // 40, 52 and 56 bytes are Windows' BITMAPINFOHEADER with none, three or
-    // four masks; OS/2 writes those sizes too, with the same leading fields.
-    const bool windows = infoSize == 40 || infoSize == 52 || infoSize == 56 || infoSize == 108 || infoSize == 124;
-    const bool os2 = !windows && isOs2InfoSize(infoSize);
-    if (!core && !windows && !os2)
-        return Result::BadHeader;
-    if (!fits(d, kFileHeaderSize, infoSize))
-        return Result::BadHeader;
-
-    // OS/2 2.x headers may stop after any field; the missing ones are zero.
-    const auto field32 = [&](std::size_t at) -> std::uint32_t {
-        return at + 4 <= infoSize ? u32At(d, kFileHeaderSize + at) : 0u;
-    };
-
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    unsigned planes = 0;
-    unsigned bitsPerPixel = 0;
-    std::uint32_t compression = 0;
-    std::uint32_t imageSize = 0;
-    std::uint32_t coloursUsed = 0;
-    if (core) {
-        width = u16At(d, 18);
-        height = u16At(d, 20);
-        planes = u16At(d, 22);
-        bitsPerPixel = u16At(d, 24);
-    } else {
-        width = static_cast<std::int32_t>(u32At(d, 18));
-        height = static_cast<std::int32_t>(u32At(d, 22));
-        planes = u16At(d, 26);
-        bitsPerPixel = u16At(d, 28);
-        compression = field32(16);
-        imageSize = field32(20);
-        coloursUsed = field32(32);
-    }
-
-    if (width <= 0 || height == 0)
-        return Result::BadHeader;
-    h.topDown = height < 0;
-    if (height < 0)
-        height = -height; // exact in 64 bits, even for INT_MIN
-    if (width > kMaxSide || height > kMaxSide)
-        return Result::TooLarge;
-    h.width = static_cast<int>(width);
-    h.height = static_cast<int>(height);
-    if (planes != 1)
-        return Result::BadHeader;
-
-    // OS/2 numbers its compressions differently from Windows from 3 on. A
-    // 40-byte header does not say whose it is, so the bit depth decides:
-    // Windows' bit fields need 16 or 32 bits and its JPEG none.
-    if (os2 && compression > 4)
-        return Result::Unsupported;
-    switch (compression) {
-    case 0: h.compression = Compression::None; break;
-    case 1: h.compression = Compression::Rle8; break;
-    case 2: h.compression = Compression::Rle4; break;
-    case 3: h.compression = (os2 || bitsPerPixel == 1) ? Compression::Huffman1D : Compression::Bitfields; break;
-    case 4: h.compression = (os2 || bitsPerPixel == 24) ? Compression::Rle24 : Compression::Jpeg; break;
-    case 5: h.compression = Compression::Png; break;
-    case 6: h.compression = Compression::Bitfields; break; // BI_ALPHABITFIELDS; alpha is ignored
-    default: return Result::Unsupported;
-    }
-
-    bool depthFits = false;
-    switch (h.compression) {
-    case Compression::None:
-        depthFits = bitsPerPixel == 1 || bitsPerPixel == 2 || bitsPerPixel == 4 || bitsPerPixel == 8 ||
-            bitsPerPixel == 16 || bitsPerPixel == 24 || bitsPerPixel == 32 || bitsPerPixel == 64;
-        break;
-    case Compression::Rle8: depthFits = bitsPerPixel == 8; break;
-    case Compression::Rle4: depthFits = bitsPerPixel == 4; break;
-    case Compression::Bitfields: depthFits = bitsPerPixel == 16 || bitsPerPixel == 32; break;
-    case Compression::Huffman1D: depthFits = bitsPerPixel == 1; break;
-    case Compression::Rle24: depthFits = bitsPerPixel == 24; break;
-    case Compression::Jpeg:
-    case Compression::Png: depthFits = true; break;
-    }
-    if (!depthFits)
-        return Result::BadHeader;
-    h.bitsPerPixel = static_cast<int>(bitsPerPixel);
-
-    // Bit fields follow a 40-byte header as three masks (four for
-    // BI_ALPHABITFIELDS); longer headers hold them inside.
-    std::size_t masksAfterHeader = 0;
-    if (h.compression == Compression::Bitfields) {
-        const std::size_t at = kFileHeaderSize + 40;
-        if (infoSize == 40)
-            masksAfterHeader = compression == 6 ? 16 : 12;
-        if (!fits(d, at, 12))
-            return Result::BadHeader;
-        h.masks = {u32At(d, at), u32At(d, at + 4), u32At(d, at + 8)};
-    } else if (bitsPerPixel == 16) {
-        h.masks = {0x7C00u, 0x03E0u, 0x001Fu};
-    } else if (bitsPerPixel == 32) {
-        h.masks = {0xFF0000u, 0xFF00u, 0xFFu};
-    }
-
-    const std::size_t paletteOffset = kFileHeaderSize + infoSize + masksAfterHeader;
-    if (pixelOffset < paletteOffset || pixelOffset >= d.size())
-        return Result::BadHeader;
-    h.pixelOffset = pixelOffset;
-    h.payloadSize = d.size() - pixelOffset;
-    if ((h.compression == Compression::Jpeg || h.compression == Compression::Png) && imageSize != 0)
-        h.payloadSize = std::min<std::size_t>(h.payloadSize, imageSize);
-
-    constexpr std::uint32_t kProfileEmbedded = 0x4D424544; // "MBED"
-    if (infoSize == 124 && u32At(d, kFileHeaderSize + 56) == kProfileEmbedded) {
-        const std::size_t at = std::size_t{u32At(d, kFileHeaderSize + 112)} + kFileHeaderSize;
-        const std::size_t size = u32At(d, kFileHeaderSize + 116);
-        if (fits(d, at, size))
-            h.primaryOf = primariesFromProfile(d.subspan(at, size));
-    }
-
-    // Only palette pictures need the palette. Its declared length is clipped
-    // to the bytes before the pixels, which is also how OS/2 1.x files, with
-    // no count of their own, say they hold fewer than 2^bits entries.
-    h.palette.fill(clBlack);
-    const bool paletted =
-        h.bitsPerPixel <= 8 && h.compression != Compression::Jpeg && h.compression != Compression::Png;
-    if (paletted) {
-        const std::size_t entrySize = core ? 3 : 4;
-        const std::size_t full = std::size_t{1} << h.bitsPerPixel;
-        std::size_t count = coloursUsed == 0 ? full : std::min<std::size_t>(coloursUsed, full);
-        count = std::min(count, (pixelOffset - paletteOffset) / entrySize);
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t at = paletteOffset + i * entrySize;
-            h.palette[i] = fromBgr(d[at], d[at + 1], d[at + 2]);
-        }
-    }
-    return Result::Ok;
-}
 
 // Hands rows to the sink in file order, so each decoder only says "next
 // row" and cannot emit one twice or forget one.
@@ -432,10 +198,33 @@ private:
     bool m_plainMasks;
 };
 
+// Reads a byte source front to back, up to a given end.
+class Cursor {
+public:
+    Cursor(ByteSource& source, std::uint64_t begin, std::uint64_t end) : m_source(source), m_pos(begin), m_end(end) { }
+
+    // The next count bytes, fewer where the data ends; valid until the
+    // source is read again.
+    std::span<const std::uint8_t> take(std::size_t count)
+    {
+        if (m_pos >= m_end)
+            return {};
+        const std::span<const std::uint8_t> bytes =
+            m_source.read(m_pos, static_cast<std::size_t>(std::min<std::uint64_t>(count, m_end - m_pos)));
+        m_pos += bytes.size();
+        return bytes;
+    }
+
+private:
+    ByteSource& m_source;
+    std::uint64_t m_pos;
+    std::uint64_t m_end;
+};
+
 // What a missing pixel shows: the pixel value 0.
 Colour zeroColour(const Header& h) { return h.bitsPerPixel <= 8 ? h.palette[0] : clBlack; }
 
-void decodeUncompressed(std::span<const std::uint8_t> d, const Header& h, RowSink& sink)
+void decodeUncompressed(ByteSource& source, const Header& h, RowSink& sink)
 {
     const std::size_t width = static_cast<std::size_t>(h.width);
     const std::size_t bits = static_cast<std::size_t>(h.bitsPerPixel);
@@ -446,16 +235,16 @@ void decodeUncompressed(std::span<const std::uint8_t> d, const Header& h, RowSin
     std::vector<std::uint8_t> partial;
     RowEmitter emitter(sink, h);
 
-    for (std::size_t r = 0; !emitter.done(); ++r) {
-        const std::size_t start = h.pixelOffset + r * rowBytes;
-        if (fits(d, start, rowBytes)) {
-            decoder.decode(d.data() + start, row);
-        } else if (start < d.size()) {
+    for (std::uint64_t r = 0; !emitter.done(); ++r) {
+        const std::span<const std::uint8_t> stored = source.read(h.pixelOffset + r * rowBytes, rowBytes);
+        if (stored.size() == rowBytes) {
+            decoder.decode(stored.data(), row);
+        } else if (!stored.empty()) {
             // A truncated row keeps its whole pixels; the rest read as 0.
-            const std::size_t pixels = std::min(width, (d.size() - start) * 8 / bits);
+            const std::size_t pixels = std::min(width, stored.size() * 8 / bits);
             const std::size_t bytes = pixels * bits / 8;
             partial.assign(rowBytes, 0);
-            std::memcpy(partial.data(), d.data() + start, bytes);
+            std::memcpy(partial.data(), stored.data(), bytes);
             decoder.decode(partial.data(), row);
             std::fill(row.begin() + static_cast<std::ptrdiff_t>(pixels), row.end(), fill);
         } else {
@@ -470,15 +259,14 @@ void decodeUncompressed(std::span<const std::uint8_t> d, const Header& h, RowSin
 // 0 1 ends the picture, 0 2 dx dy moves the pen, 0 n (n >= 3) starts n
 // literal pixels padded to an even byte count. The pen never goes back, each
 // step consumes input, so decoding ends after at most one pass over the data.
-void decodeRle(std::span<const std::uint8_t> d, const Header& h, RowSink& sink)
+void decodeRle(ByteSource& source, const Header& h, RowSink& sink)
 {
-    const std::size_t end = h.pixelOffset + h.payloadSize;
+    Cursor in(source, h.pixelOffset, h.pixelOffset + h.payloadSize);
     const int width = h.width;
     const Colour fill = zeroColour(h);
     std::vector<Colour> row(static_cast<std::size_t>(width), fill);
     RowEmitter emitter(sink, h);
     int x = 0;
-    std::size_t pos = h.pixelOffset;
 
     const auto put = [&](Colour c) {
         if (x < width)
@@ -489,16 +277,18 @@ void decodeRle(std::span<const std::uint8_t> d, const Header& h, RowSink& sink)
         std::fill(row.begin(), row.end(), fill);
     };
 
-    while (!emitter.done() && end - pos >= 2) {
-        const std::uint8_t count = d[pos];
-        const std::uint8_t value = d[pos + 1];
-        pos += 2;
+    while (!emitter.done()) {
+        const std::span<const std::uint8_t> code = in.take(2);
+        if (code.size() < 2)
+            break;
+        const std::uint8_t count = code[0];
+        const std::uint8_t value = code[1];
         if (count > 0) {
             if (h.compression == Compression::Rle24) {
-                if (end - pos < 2)
+                const std::span<const std::uint8_t> rest = in.take(2);
+                if (rest.size() < 2)
                     break;
-                const Colour c = fromBgr(value, d[pos], d[pos + 1]);
-                pos += 2;
+                const Colour c = fromBgr(value, rest[0], rest[1]);
                 for (int i = 0; i < count && x < width; ++i)
                     put(c);
             } else if (h.compression == Compression::Rle4) {
@@ -517,33 +307,33 @@ void decodeRle(std::span<const std::uint8_t> d, const Header& h, RowSink& sink)
         } else if (value == 1) {
             break;
         } else if (value == 2) {
-            if (end - pos < 2)
+            const std::span<const std::uint8_t> delta = in.take(2);
+            if (delta.size() < 2)
                 break;
-            x = std::min(x + d[pos], width);
-            const int dy = d[pos + 1];
-            pos += 2;
+            x = std::min(x + delta[0], width);
+            const int dy = delta[1];
             for (int i = 0; i < dy && !emitter.done(); ++i)
                 nextRow();
         } else {
             const std::size_t n = value;
-            std::size_t bytes = 0;
-            if (h.compression == Compression::Rle24) {
+            std::size_t bytes = n;
+            if (h.compression == Compression::Rle24)
                 bytes = 3 * n;
-                for (std::size_t i = 0; i < n && pos + 3 * i + 3 <= end; ++i)
-                    put(fromBgr(d[pos + 3 * i], d[pos + 3 * i + 1], d[pos + 3 * i + 2]));
-            } else if (h.compression == Compression::Rle4) {
+            else if (h.compression == Compression::Rle4)
                 bytes = (n + 1) / 2;
-                for (std::size_t i = 0; i < n && pos + i / 2 < end; ++i) {
-                    const unsigned b = d[pos + i / 2];
+            const std::span<const std::uint8_t> literal = in.take(bytes + (bytes & 1));
+            if (h.compression == Compression::Rle24) {
+                for (std::size_t i = 0; i < n && 3 * i + 3 <= literal.size(); ++i)
+                    put(fromBgr(literal[3 * i], literal[3 * i + 1], literal[3 * i + 2]));
+            } else if (h.compression == Compression::Rle4) {
+                for (std::size_t i = 0; i < n && i / 2 < literal.size(); ++i) {
+                    const unsigned b = literal[i / 2];
                     put(h.palette[(i & 1) == 0 ? b >> 4 : b & 0x0Fu]);
                 }
             } else {
-                bytes = n;
-                for (std::size_t i = 0; i < n && pos + i < end; ++i)
-                    put(h.palette[d[pos + i]]);
+                for (std::size_t i = 0; i < n && i < literal.size(); ++i)
+                    put(h.palette[literal[i]]);
             }
-            bytes += bytes & 1;
-            pos += std::min(bytes, end - pos);
         }
     }
     if (!emitter.done())
@@ -649,30 +439,34 @@ FaxTable buildFaxTable(std::span<const FaxCode> codes)
 
 class BitReader {
 public:
-    BitReader(std::span<const std::uint8_t> data) : m_data(data) { }
+    explicit BitReader(Cursor& bytes) : m_bytes(bytes) { }
 
-    bool atEnd() const noexcept { return m_pos >= m_data.size() * 8; }
-
-    // The next n bits, most significant first; zeros past the end.
-    unsigned peek(int n) const noexcept
+    bool atEnd()
     {
-        unsigned v = 0;
-        for (int i = 0; i < n; ++i) {
-            const std::size_t bit = m_pos + static_cast<std::size_t>(i);
-            const unsigned b = bit < m_data.size() * 8 ? (unsigned{m_data[bit / 8]} >> (7 - bit % 8)) & 1u : 0u;
-            v = (v << 1) | b;
-        }
-        return v;
+        fill(1);
+        return m_count == 0;
     }
 
-    void skip(std::size_t n) noexcept { m_pos = std::min(m_pos + n, m_data.size() * 8); }
+    // The next n bits, most significant first; zeros past the end.
+    unsigned peek(int n)
+    {
+        fill(n);
+        const std::uint64_t bits = m_count >= n ? m_bits >> (m_count - n) : m_bits << (n - m_count);
+        return static_cast<unsigned>(bits) & ((1u << n) - 1u);
+    }
+
+    void skip(int n)
+    {
+        fill(n);
+        m_count -= std::min(n, m_count);
+    }
 
     // An end-of-line code is eleven zeros and a one; the zeros may be
     // preceded by fill zeros. No run code starts with more than seven zeros.
-    bool atEndOfLine() const noexcept { return !atEnd() && peek(8) == 0; }
+    bool atEndOfLine() { return !atEnd() && peek(8) == 0; }
 
     // Consumes the fill, the zeros and the one; false at the end of data.
-    bool skipEndOfLine() noexcept
+    bool skipEndOfLine()
     {
         while (!atEnd() && peek(1) == 0)
             skip(1);
@@ -683,11 +477,31 @@ public:
     }
 
 private:
-    std::span<const std::uint8_t> m_data;
-    std::size_t m_pos = 0;
+    static constexpr std::size_t kChunk = 4096;
+
+    // Holds at least n bits unless the data ends first.
+    void fill(int n)
+    {
+        while (m_count < n) {
+            if (m_next == m_chunk.size()) {
+                m_chunk = m_bytes.take(kChunk);
+                m_next = 0;
+                if (m_chunk.empty())
+                    return;
+            }
+            m_bits = (m_bits << 8) | m_chunk[m_next++];
+            m_count += 8;
+        }
+    }
+
+    Cursor& m_bytes;
+    std::span<const std::uint8_t> m_chunk;
+    std::size_t m_next = 0;
+    std::uint64_t m_bits = 0; // the low m_count bits are the next ones
+    int m_count = 0;
 };
 
-void decodeHuffman(std::span<const std::uint8_t> d, const Header& h, RowSink& sink)
+void decodeHuffman(ByteSource& source, const Header& h, RowSink& sink)
 {
     static const FaxTable white = buildFaxTable(kWhiteCodes);
     static const FaxTable black = buildFaxTable(kBlackCodes);
@@ -696,7 +510,8 @@ void decodeHuffman(std::span<const std::uint8_t> d, const Header& h, RowSink& si
     const Colour fill = h.palette[0];
     std::vector<Colour> row(static_cast<std::size_t>(width), fill);
     RowEmitter emitter(sink, h);
-    BitReader bits(d.subspan(h.pixelOffset, h.payloadSize));
+    Cursor in(source, h.pixelOffset, h.pixelOffset + h.payloadSize);
+    BitReader bits(in);
     bool broken = false;
 
     while (!emitter.done() && !broken) {
@@ -715,7 +530,7 @@ void decodeHuffman(std::span<const std::uint8_t> d, const Header& h, RowSink& si
                 broken = true;
                 break;
             }
-            bits.skip(entry.length);
+            bits.skip(int{entry.length});
             const int run = std::min<int>(entry.run, width - x);
             std::fill_n(row.begin() + x, run, h.palette[colour]);
             x += run;
@@ -833,9 +648,12 @@ private:
     std::vector<bool> m_seen;
 };
 
-Result decodeEmbedded(std::span<const std::uint8_t> d, const Header& h, RowSink& sink, const EmbeddedDecoder& embedded)
+Result decodeEmbedded(ByteSource& source, const Header& h, RowSink& sink, const EmbeddedDecoder& embedded)
 {
-    const std::span<const std::uint8_t> payload = d.subspan(h.pixelOffset, h.payloadSize);
+    // The decoders take the payload whole, so it is held in memory.
+    if (h.payloadSize > kMaxEmbeddedBytes)
+        return Result::TooLarge;
+    const std::span<const std::uint8_t> payload = source.read(h.pixelOffset, static_cast<std::size_t>(h.payloadSize));
     std::int64_t width = 0;
     std::int64_t height = 0;
     if (!embeddedSize(payload, h.compression, width, height) || width <= 0 || height <= 0)
@@ -901,99 +719,76 @@ private:
     std::optional<StretchFitter> m_fitter;
 };
 
-void putU16(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v)
-{
-    out[at] = static_cast<std::uint8_t>(v);
-    out[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void putU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v)
-{
-    putU16(out, at, v & 0xFFFFu);
-    putU16(out, at + 2, v >> 16);
-}
-
 } // namespace
 
-Result decodeDetailed(std::span<const std::uint8_t> data, RowSink& sink, const EmbeddedDecoder& embedded)
+Result decodeDetailed(ByteSource& source, RowSink& sink, const EmbeddedDecoder& embedded)
 {
     Header h;
-    if (const Result parsed = parseHeader(data, h); parsed != Result::Ok)
+    if (const Result parsed = parseHeader(source, h); parsed != Result::Ok)
         return parsed;
     if (h.compression == Compression::Jpeg || h.compression == Compression::Png)
-        return decodeEmbedded(data, h, sink, embedded);
+        return decodeEmbedded(source, h, sink, embedded);
     if (!sink.begin(h.width, h.height))
         return Result::Declined;
     switch (h.compression) {
     case Compression::Rle8:
     case Compression::Rle4:
-    case Compression::Rle24: decodeRle(data, h, sink); break;
-    case Compression::Huffman1D: decodeHuffman(data, h, sink); break;
-    default: decodeUncompressed(data, h, sink); break;
+    case Compression::Rle24: decodeRle(source, h, sink); break;
+    case Compression::Huffman1D: decodeHuffman(source, h, sink); break;
+    default: decodeUncompressed(source, h, sink); break;
     }
     return Result::Ok;
 }
 
-bool decode(std::span<const std::uint8_t> data, RowSink& sink, const EmbeddedDecoder& embedded)
+bool decode(ByteSource& source, RowSink& sink, const EmbeddedDecoder& embedded)
 {
-    return decodeDetailed(data, sink, embedded) == Result::Ok;
+    return decodeDetailed(source, sink, embedded) == Result::Ok;
 }
 
-std::optional<Image> decodeImage(
-    std::span<const std::uint8_t> data, const EmbeddedDecoder& embedded, std::int64_t maxPixels)
+std::optional<Image> decodeImage(ByteSource& source, const EmbeddedDecoder& embedded, std::int64_t maxPixels)
 {
     Image image;
     ImageSink sink(image, maxPixels);
-    if (!decode(data, sink, embedded))
+    if (!decode(source, sink, embedded))
         return std::nullopt;
     return image;
 }
 
 std::optional<std::vector<Colour>> decodeFitted(
-    std::span<const std::uint8_t> data, int width, int height, const EmbeddedDecoder& embedded)
+    ByteSource& source, int width, int height, const EmbeddedDecoder& embedded)
 {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
         return std::nullopt;
     FitSink sink(width, height);
-    if (!decode(data, sink, embedded))
+    if (!decode(source, sink, embedded))
         return std::nullopt;
     return sink.result();
 }
 
-std::vector<std::uint8_t> encode(const Surface& surface)
+Result decodeDetailed(std::span<const std::uint8_t> data, RowSink& sink, const EmbeddedDecoder& embedded)
 {
-    const std::size_t width = static_cast<std::size_t>(std::max(surface.width(), 0));
-    const std::size_t height = static_cast<std::size_t>(std::max(surface.height(), 0));
-    const std::size_t rowBytes = (width * 3 + 3) / 4 * 4;
-    const std::size_t imageSize = rowBytes * height;
-    constexpr std::size_t headers = kFileHeaderSize + 40;
-    constexpr std::uint32_t pixelsPerMetre = 2835; // 72 dots per inch
+    MemorySource source(data);
+    return decodeDetailed(source, sink, embedded);
+}
 
-    std::vector<std::uint8_t> out(headers + imageSize, 0);
-    out[0] = 'B';
-    out[1] = 'M';
-    putU32(out, 2, static_cast<std::uint32_t>(out.size()));
-    putU32(out, 10, headers);
-    putU32(out, 14, 40);
-    putU32(out, 18, static_cast<std::uint32_t>(width));
-    putU32(out, 22, static_cast<std::uint32_t>(height)); // positive: bottom row first
-    putU16(out, 26, 1);
-    putU16(out, 28, 24);
-    putU32(out, 30, 0);
-    putU32(out, 34, static_cast<std::uint32_t>(imageSize));
-    putU32(out, 38, pixelsPerMetre);
-    putU32(out, 42, pixelsPerMetre);
+bool decode(std::span<const std::uint8_t> data, RowSink& sink, const EmbeddedDecoder& embedded)
+{
+    MemorySource source(data);
+    return decode(source, sink, embedded);
+}
 
-    for (std::size_t y = 0; y < height; ++y) {
-        const Colour* src = surface.row(static_cast<int>(y));
-        std::uint8_t* dst = out.data() + headers + (height - 1 - y) * rowBytes;
-        for (std::size_t x = 0; x < width; ++x) {
-            dst[3 * x] = blueOf(src[x]);
-            dst[3 * x + 1] = greenOf(src[x]);
-            dst[3 * x + 2] = redOf(src[x]);
-        }
-    }
-    return out;
+std::optional<Image> decodeImage(
+    std::span<const std::uint8_t> data, const EmbeddedDecoder& embedded, std::int64_t maxPixels)
+{
+    MemorySource source(data);
+    return decodeImage(source, embedded, maxPixels);
+}
+
+std::optional<std::vector<Colour>> decodeFitted(
+    std::span<const std::uint8_t> data, int width, int height, const EmbeddedDecoder& embedded)
+{
+    MemorySource source(data);
+    return decodeFitted(source, width, height, embedded);
 }
 
 } // namespace tesmora::bmp

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/colour.h"
+#include "document/byte_source.h"
 #include "surface/canvas.h"
 
 #include <cstddef>
@@ -16,10 +17,20 @@ namespace tesmora::bmp {
 constexpr int kMaxSide = 16384;
 
 // Largest PNG or JPEG payload, in pixels, that we hand to an embedded decoder.
-// Unlike our own streaming decoders, those build the whole picture in memory
-// at 4 bytes a pixel, often twice while converting formats, so this keeps a
-// small file from making the editor hold more than 32 MiB of picture.
+// Unlike our own streaming decoders, those build the whole picture in memory,
+// at up to 8 bytes a pixel (16-bit RGBA) and again at 4 while converting
+// formats, so this keeps a small file from making the editor hold more than
+// 48 MiB of picture.
 constexpr std::int64_t kMaxEmbeddedPixels = std::int64_t{4} * 1024 * 1024;
+
+// Largest PNG or JPEG payload we hold in memory for an embedded decoder. A
+// picture of kMaxEmbeddedPixels needs less even stored uncompressed at
+// 8 bytes a pixel (16-bit RGBA), with room for the format's framing.
+constexpr std::int64_t kMaxEmbeddedBytes = kMaxEmbeddedPixels * 8 + 1024 * 1024;
+
+// Largest embedded colour profile we read. The only profiles we take
+// anything from, matrix profiles, are a few KiB; a larger one is ignored.
+constexpr std::uint32_t kMaxProfileBytes = 1024 * 1024;
 
 // Receives a decoded picture one row at a time (0 = top row), every row
 // exactly once, in whatever order the file stores them.
@@ -45,14 +56,16 @@ enum class Result {
     Ok,
     NotBmp, // no "BM" signature
     BadHeader, // header fields that contradict each other or the file
-    TooLarge, // a side beyond kMaxSide, or a payload beyond kMaxEmbeddedPixels
+    TooLarge, // a side beyond kMaxSide, or a payload beyond kMaxEmbeddedPixels or kMaxEmbeddedBytes
     Unsupported, // an unknown compression, or a PNG/JPEG payload with no decoder
     BadPayload, // a PNG/JPEG payload that is malformed or fails to decode
     Declined, // the sink's begin() refused the picture
 };
 
-// Decodes a BMP held in memory. Returns false for anything that is not a BMP
-// this reader can decode; nothing is read past the end of data.
+// Decodes a BMP. Returns false for anything that is not a BMP this reader
+// can decode. The pixels are read front to back, a row or a window at a
+// time, so a file costs no more memory than its headers, its colour profile,
+// a row and (for a PNG or JPEG payload) the payload.
 //
 // Pixels the file does not supply (skipped by an RLE delta or end-of-line,
 // or missing from a truncated file) read as pixel value 0: palette entry 0
@@ -60,9 +73,11 @@ enum class Result {
 // the palette read as black. Alpha channels are ignored.
 // After a failure the sink may have received begin() and some rows; discard
 // them.
+bool decode(ByteSource& source, RowSink& sink, const EmbeddedDecoder& embedded = {});
 bool decode(std::span<const std::uint8_t> data, RowSink& sink, const EmbeddedDecoder& embedded = {});
 
 // decode() with the reason for a failure.
+Result decodeDetailed(ByteSource& source, RowSink& sink, const EmbeddedDecoder& embedded = {});
 Result decodeDetailed(std::span<const std::uint8_t> data, RowSink& sink, const EmbeddedDecoder& embedded = {});
 
 struct Image {
@@ -77,10 +92,14 @@ constexpr std::int64_t kMaxImagePixels = std::int64_t{4096} * 4096;
 // Whole-picture convenience for small files and tests. Refuses pictures of
 // more than maxPixels pixels rather than allocate them.
 std::optional<Image> decodeImage(
+    ByteSource& source, const EmbeddedDecoder& embedded = {}, std::int64_t maxPixels = kMaxImagePixels);
+std::optional<Image> decodeImage(
     std::span<const std::uint8_t> data, const EmbeddedDecoder& embedded = {}, std::int64_t maxPixels = kMaxImagePixels);
 
 // Decodes and fits the picture into width x height with StretchFitter,
 // holding no more than a row of the source at a time.
+std::optional<std::vector<Colour>> decodeFitted(
+    ByteSource& source, int width, int height, const EmbeddedDecoder& embedded = {});
 std::optional<std::vector<Colour>> decodeFitted(
     std::span<const std::uint8_t> data, int width, int height, const EmbeddedDecoder& embedded = {});
 

@@ -3,15 +3,14 @@
 #include "core/application.h"
 #include "document/atomic_file.h"
 #include "document/bmp.h"
+#include "document/embedded_decoders.h"
+#include "document/file_source.h"
 
-#include <QByteArray>
 #include <QFile>
-#include <QImage>
 
 #include <cstring>
-#include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace tesmora {
 
@@ -35,46 +34,6 @@ bool isExistingFile(const std::string& path)
 QString toQString(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 std::string toNative(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-// Opens by the file system's own bytes and hands the descriptor to QFile,
-// which could not name every file.
-bool openForReading(QFile& file, const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st { };
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
-        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return true;
-}
-
-// PNG and JPEG pictures carried whole inside a BMP go to the toolkit's decoders.
-bool decodeEmbedded(std::span<const std::uint8_t> payload, bmp::RowSink& sink)
-{
-    if (payload.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
-        return false;
-    QImage image;
-    if (!image.loadFromData(payload.data(), static_cast<int>(payload.size())))
-        return false;
-    image = image.convertToFormat(QImage::Format_RGB32);
-    if (image.width() > bmp::kMaxSide || image.height() > bmp::kMaxSide)
-        return false;
-    if (!sink.begin(image.width(), image.height()))
-        return false;
-    std::vector<Colour> row(static_cast<std::size_t>(image.width()));
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* src = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            row[static_cast<std::size_t>(x)] = rgb(static_cast<std::uint8_t>(qRed(src[x])),
-                static_cast<std::uint8_t>(qGreen(src[x])), static_cast<std::uint8_t>(qBlue(src[x])));
-        sink.row(y, row);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -144,28 +103,13 @@ void DocumentCommands::openFile(const std::string& path)
 {
     // The file is read before the document takes its name, so a file that
     // cannot be read leaves the document exactly as it was.
-    QFile file;
-    if (!openForReading(file, path)) {
+    const std::unique_ptr<FileSource> file = FileSource::open(path);
+    if (!file) {
         showError(kCannotOpen.arg(toQString(path)));
         return;
     }
-    const qint64 size = file.size();
-    std::optional<std::vector<Colour>> pixels;
-    if (size > 0) {
-        // Mapping keeps a large file out of our own memory: the pages are the
-        // file's and are read once, in order.
-        const uchar* mapped = file.map(0, size);
-        if (mapped) {
-            pixels = bmp::decodeFitted(
-                {mapped, static_cast<std::size_t>(size)}, Surfaces::kImageSize, Surfaces::kImageSize, decodeEmbedded);
-            file.unmap(const_cast<uchar*>(mapped));
-        } else {
-            const QByteArray bytes = file.readAll();
-            pixels = bmp::decodeFitted(
-                {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())},
-                Surfaces::kImageSize, Surfaces::kImageSize, decodeEmbedded);
-        }
-    }
+    const std::optional<std::vector<Colour>> pixels =
+        bmp::decodeFitted(*file, Surfaces::kImageSize, Surfaces::kImageSize, decodeEmbedded);
     if (!pixels) {
         showError(kInvalidBitmap);
         return;

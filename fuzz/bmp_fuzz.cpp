@@ -1,9 +1,14 @@
 // libFuzzer target for the BMP reader: the editor's path (decode and fit into
-// 32 x 32) and, for small pictures, the whole-picture decode, which must
-// agree with it. A stand-in embedded decoder driven by the payload bytes
-// exercises the checks between an embedded decoder and the sink.
+// 32 x 32, with the editor's own PNG and JPEG decoder, the toolkit's behind
+// its checks) and, for small pictures, the whole-picture decode, which must
+// agree with the fitted one. A stand-in embedded decoder driven by the
+// payload bytes exercises the checks between an embedded decoder and the
+// sink.
 
 #include "document/bmp.h"
+#include "document/embedded_decoders.h"
+
+#include <QLoggingCategory>
 
 #include <cstdint>
 #include <cstdlib>
@@ -72,6 +77,14 @@ bool carelessDecoder(std::span<const std::uint8_t> payload, RowSink& sink)
 
 } // namespace
 
+// The toolkit reports every corrupt picture on stderr; the fuzzer would
+// spend its time printing.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::span<const std::uint8_t> bytes(data, size);
@@ -80,9 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (decode(bytes, contract, carelessDecoder))
         contract.checkComplete();
 
-    const std::optional<std::vector<Colour>> fitted = decodeFitted(bytes, 32, 32, carelessDecoder);
+    // What Open does. A hang or crash in the real decoders shows here.
+    decodeFitted(bytes, 32, 32, tesmora::decodeEmbedded);
 
-    // Small pictures only, so each input stays quick.
+    // The whole-picture decode must agree with the fitted one. The stand-in
+    // decoder keeps this to one run of the real ones per input.
+    const std::optional<std::vector<Colour>> fitted = decodeFitted(bytes, 32, 32, carelessDecoder);
     const std::optional<Image> image = decodeImage(bytes, carelessDecoder, 1 << 16);
     if (image) {
         if (!fitted)

@@ -7,6 +7,14 @@
 #
 # Inputs that crash, leak, time out or exceed the memory limit are kept in
 # build-fuzz/artifacts/ and make the script fail.
+#
+# An input times out after 5 s. Opening any file is meant to take under 1 s
+# in a Release build; this build runs our own code 2 to 7 times slower (the
+# sanitizers and coverage) and the toolkit's decoders at their own speed, and
+# its slowest legitimate inputs, pictures at the embedded decoders' size
+# limit, take about 0.5 s (plus 0.6 s once, the first time the toolkit's
+# image formats are set up). So 5 s leaves room on a busy machine and still
+# stops any decode that runs for seconds, as the embedded decoders once did.
 set -euo pipefail
 
 seconds="${1:-60}"
@@ -37,7 +45,7 @@ fi
   -max_total_time="$seconds" \
   -rss_limit_mb=256 \
   -malloc_limit_mb=256 \
-  -timeout=20 \
+  -timeout=5 \
   -max_len=65536 \
   -print_final_stats=1 \
   -artifact_prefix="$build/artifacts/"

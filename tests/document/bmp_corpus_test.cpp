@@ -5,6 +5,8 @@
 
 #include "bmp_test_support.h"
 
+#include <QImage>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -167,7 +169,7 @@ TEST_P(BmpCorpus, DecodesAsAReferenceOrIsRefused)
     const std::string name = fs::path(file.path).filename().string();
 
     CheckingSink sink;
-    const Result result = decodeDetailed(bytes, sink, qtEmbeddedDecoder);
+    const Result result = decodeDetailed(bytes, sink, decodeEmbedded);
     if (group == 'g' || (group == 'q' && !kQuestionableWeReject.contains(name))) {
         ASSERT_EQ(result, Result::Ok);
     }
@@ -175,7 +177,7 @@ TEST_P(BmpCorpus, DecodesAsAReferenceOrIsRefused)
         EXPECT_NE(result, Result::Ok) << "opens now: take it off the refused list";
     }
     if (result != Result::Ok) {
-        EXPECT_FALSE(decodeFitted(bytes, 32, 32, qtEmbeddedDecoder).has_value());
+        EXPECT_FALSE(decodeFitted(bytes, 32, 32, decodeEmbedded).has_value());
         return;
     }
 
@@ -196,11 +198,11 @@ TEST_P(BmpCorpus, DecodesAsAReferenceOrIsRefused)
     }
 
     // Deterministic, and the same picture through every entry point.
-    const std::optional<Image> again = decodeImage(bytes, qtEmbeddedDecoder);
+    const std::optional<Image> again = decodeImage(bytes, decodeEmbedded);
     ASSERT_TRUE(again.has_value());
     EXPECT_TRUE(again->pixels == decoded.pixels) << "a second decode differs";
 
-    const std::optional<std::vector<Colour>> fitted = decodeFitted(bytes, 32, 32, qtEmbeddedDecoder);
+    const std::optional<std::vector<Colour>> fitted = decodeFitted(bytes, 32, 32, decodeEmbedded);
     ASSERT_TRUE(fitted.has_value());
     StretchFitter whole(decoded.width, decoded.height, 32, 32);
     for (int y = 0; y < decoded.height; ++y)

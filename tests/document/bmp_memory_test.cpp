@@ -3,11 +3,14 @@
 // peak of live heap memory, so it stays apart from the other tests.
 
 #include "bmp_test_support.h"
+#include "document/file_source.h"
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 
 namespace {
@@ -111,6 +114,25 @@ TEST_P(BmpMemory, ATinyFileDeclaringAHugePictureStaysWithinAFewRows)
     EXPECT_LT(fitted, kBudget) << "decodeFitted peaked at " << fitted << " bytes";
     const std::size_t whole = peakHeapOf([&] { EXPECT_FALSE(decodeImage(bytes).has_value()); });
     EXPECT_LT(whole, kBudget) << "decodeImage peaked at " << whole << " bytes before refusing";
+}
+
+// The editor reads through a file's window rather than from memory.
+TEST_P(BmpMemory, ThroughAFileTheWindowIsAllItAdds)
+{
+    const std::vector<std::uint8_t> bytes = buildBmp(GetParam().fields);
+    std::string path = (std::filesystem::temp_directory_path() / "tesmora-memory-XXXXXX").string();
+    const int fd = mkstemp(path.data());
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+    bool opened = false;
+    const std::size_t peak = peakHeapOf([&] {
+        const std::unique_ptr<FileSource> file = FileSource::open(path);
+        opened = file && decodeFitted(*file, 32, 32).has_value();
+    });
+    ::unlink(path.c_str());
+    EXPECT_TRUE(opened);
+    EXPECT_LT(peak, kBudget) << "decodeFitted from the file peaked at " << peak << " bytes";
 }
 
 INSTANTIATE_TEST_SUITE_P(

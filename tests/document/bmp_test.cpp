@@ -4,6 +4,7 @@
 #include "bmp_test_support.h"
 
 #include <QBuffer>
+#include <QImage>
 
 #include <climits>
 #include <cstdio>
@@ -526,12 +527,12 @@ TEST(BmpEmbedded, PngAndJpegPayloadsGoToTheEmbeddedDecoder)
     image.fill(Qt::white);
     image.setPixel(0, 0, qRgb(255, 0, 0));
     image.setPixel(2, 1, qRgb(0, 0, 255));
-    const std::optional<Image> png = decodeImage(withPayload(5, encodedWithQt(image, "PNG")), qtEmbeddedDecoder);
+    const std::optional<Image> png = decodeImage(withPayload(5, encodedWithQt(image, "PNG")), decodeEmbedded);
     ASSERT_TRUE(png.has_value());
     EXPECT_EQ(draw(*png), (std::vector<std::string>{"RWW", "WWB"}));
 
     image.fill(Qt::white);
-    const std::optional<Image> jpeg = decodeImage(withPayload(4, encodedWithQt(image, "JPEG")), qtEmbeddedDecoder);
+    const std::optional<Image> jpeg = decodeImage(withPayload(4, encodedWithQt(image, "JPEG")), decodeEmbedded);
     ASSERT_TRUE(jpeg.has_value());
     EXPECT_EQ(draw(*jpeg), (std::vector<std::string>{"WWW", "WWW"}));
 }

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "document/bmp.h"
-
-#include <QImage>
+#include "document/embedded_decoders.h"
 
 #include <gtest/gtest.h>
 
@@ -81,29 +80,6 @@ private:
     std::vector<bool> m_seen;
     std::vector<std::string> m_faults;
 };
-
-// The embedded PNG/JPEG decoder the application plugs in, stood in for by
-// QImage here.
-inline bool qtEmbeddedDecoder(std::span<const std::uint8_t> payload, RowSink& sink)
-{
-    QImage image;
-    if (!image.loadFromData(payload.data(), static_cast<int>(payload.size())))
-        return false;
-    image = image.convertToFormat(QImage::Format_ARGB32);
-    if (!sink.begin(image.width(), image.height()))
-        return false;
-    std::vector<Colour> row(static_cast<std::size_t>(image.width()));
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = line[x];
-            row[static_cast<std::size_t>(x)] = rgb(static_cast<std::uint8_t>(qRed(p)),
-                static_cast<std::uint8_t>(qGreen(p)), static_cast<std::uint8_t>(qBlue(p)));
-        }
-        sink.row(y, row);
-    }
-    return true;
-}
 
 // Fields of a hand-made BMP. Offsets and sizes left unset are computed so the
 // file is well formed; set them to make it otherwise.

@@ -9,11 +9,21 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace tesmora {
 namespace {
@@ -343,6 +353,119 @@ TEST_F(Commands, FailedOpenShowsTheErrorAndChangesNothing)
         EXPECT_EQ(d.image().GetPixel(2, 2), clBlack);
         EXPECT_TRUE(d.form->state().modified);
     }
+}
+
+// Five seconds on, or sooner when it goes out of scope, opens the FIFO for
+// writing once, without waiting: an Open stuck in open() on it by then is let
+// go to read nothing, so the test fails instead of hanging.
+class FifoRelease {
+public:
+    explicit FifoRelease(const QString& fifo) :
+        m_thread([path = QFile::encodeName(fifo)](std::stop_token stop) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!stop.stop_requested() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+        })
+    {
+    }
+
+private:
+    std::jthread m_thread;
+};
+
+TEST_F(Commands, OpenRefusesWhatIsNotARegularFileWithoutWaitingForIt)
+{
+    const QString fifo = path(QStringLiteral("fifo.bmp"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString socketPath = path(QStringLiteral("socket.bmp"));
+    const int listening = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(socketPath);
+    ASSERT_LT(static_cast<std::size_t>(encoded.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, encoded.constData(), static_cast<std::size_t>(encoded.size()));
+    ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ::close(listening); // the socket stays in the folder
+
+    for (const QString& file : {fifo, QStringLiteral("/dev/null"), QStringLiteral("/dev/zero"), socketPath}) {
+        SCOPED_TRACE(file.toStdString());
+        const FifoRelease release(fifo);
+        d.dialogs.shown.clear();
+        d.dialogs.openFiles.push_back(file);
+        d.form->Open1->trigger();
+        ASSERT_EQ(d.dialogs.kinds(), (QList<Kind>{Kind::OpenFile, Kind::Error}));
+        EXPECT_EQ(
+            d.dialogs.shown[1].text.toStdString(), QStringLiteral("ﾌｧｲﾙ %1 は開けません.").arg(file).toStdString());
+        EXPECT_EQ(title(), QStringLiteral("Tesmora ："));
+    }
+
+    // From the command line too.
+    const FifoRelease release(fifo);
+    d.dialogs.shown.clear();
+    d.form->openAtStart(QFile::encodeName(fifo).toStdString());
+    ASSERT_EQ(d.dialogs.kinds(), QList<Kind>{Kind::Error});
+    EXPECT_EQ(d.dialogs.shown[0].text.toStdString(), QStringLiteral("ﾌｧｲﾙ %1 は開けません.").arg(fifo).toStdString());
+}
+
+// Whether this process has a descriptor open on the file.
+bool processHasOpen(const std::filesystem::path& file)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        if (std::filesystem::read_symlink(entry.path(), error) == file)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(Commands, AFileThatShrinksWhileItIsReadOpensWithThePixelsThatWereThere)
+{
+    // The largest 64-bit picture: 2 GiB of pixels, sparse on disk, which
+    // take a while to read.
+    const QString file = path(QStringLiteral("shrinking.bmp"));
+    std::vector<std::uint8_t> header(54, 0);
+    const auto put = [&](std::size_t at, std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            header[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    header[0] = 'B';
+    header[1] = 'M';
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, 16384, 4);
+    put(22, 16384, 4);
+    put(26, 1, 2);
+    put(28, 64, 2);
+    writeFile(file, QByteArray(reinterpret_cast<const char*>(header.data()), 54));
+    ASSERT_TRUE(QFile::resize(file, 54 + std::int64_t{16384} * 16384 * 8));
+
+    // Once Open has the file, the file is cut to 4 KiB under it.
+    const std::filesystem::path canonical = std::filesystem::canonical(file.toStdString());
+    std::atomic<bool> cutWhileOpen{false};
+    std::jthread cutter([&](std::stop_token stop) {
+        while (!stop.stop_requested() && !processHasOpen(canonical))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (stop.stop_requested())
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (::truncate(canonical.c_str(), 4096) == 0)
+            cutWhileOpen = processHasOpen(canonical);
+    });
+    d.dialogs.openFiles.push_back(file);
+    d.form->Open1->trigger();
+    cutter.request_stop();
+    cutter.join();
+
+    EXPECT_TRUE(cutWhileOpen) << "the file was not cut while Open read it";
+    // Pixels past the end of a file read as 0, black at 64 bits.
+    ASSERT_EQ(d.dialogs.kinds(), QList<Kind>{Kind::OpenFile});
+    EXPECT_EQ(title(), QStringLiteral("Tesmora ：") + file);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            ASSERT_EQ(d.image().GetPixel(x, y), clBlack) << x << "," << y;
 }
 
 TEST_F(Commands, FailedSaveAsShowsTheErrorAndKeepsTheImageModified)
