@@ -18,7 +18,8 @@ constexpr Colour clMaroon = rgb(128, 0, 0);
 constexpr Colour clYellow = rgb(255, 255, 0);
 constexpr Colour clRed = rgb(255, 0, 0);
 
-// Olive is the background the buttons and the icon show as transparent.
+} // namespace
+
 QImage toImage(const Surface& s)
 {
     QImage img(s.width(), s.height(), QImage::Format_ARGB32);
@@ -30,6 +31,8 @@ QImage toImage(const Surface& s)
     }
     return img;
 }
+
+namespace {
 
 void line(Surface& s, int x0, int y0, int x1, int y1, Colour c)
 {

@@ -1,11 +1,16 @@
 #pragma once
 
 #include "core/tool.h"
+#include "surface/canvas.h"
 
 #include <QIcon>
 #include <QPixmap>
 
 namespace tesmora {
+
+// A surface as a picture in which olive is transparent, as the buttons, the
+// icon and the clipboard show it.
+QImage toImage(const Surface& s);
 
 // The tool buttons' pictures, drawn in a 16-colour palette on olive, which
 // the buttons show as transparent.

@@ -1,3 +1,4 @@
+#include "app/command_line.h"
 #include "app/glyphs.h"
 #include "app/style.h"
 #include "app/tform1.h"
@@ -9,6 +10,9 @@
 
 int main(int argc, char* argv[])
 {
+    if (const std::optional<int> status = tesmora::runWithoutWindow(argc, argv))
+        return *status;
+
     QApplication app(argc, argv);
     QApplication::setStyle(new tesmora::TesmoraStyle);
     QApplication::setApplicationName(QLatin1String(tesmora::kApplicationName));

@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace tesmora {
 
 namespace {
@@ -81,7 +83,7 @@ std::optional<Colour> QtDialogs::chooseColour(Colour initial)
     return fromQColor(m_colour->selectedColor());
 }
 
-std::optional<QString> QtDialogs::runFileDialog(
+std::optional<ChosenFile> QtDialogs::runFileDialog(
     std::unique_ptr<QFileDialog>& dialog, FileDialogKind kind, const QList<FileFilter>& filters)
 {
     if (!dialog) {
@@ -118,17 +120,27 @@ std::optional<QString> QtDialogs::runFileDialog(
     const QStringList chosen = dialog->selectedFiles();
     if (chosen.isEmpty())
         return std::nullopt;
-    return chosen.first();
+    // The descriptions the user reads stand in the type list, so the filter
+    // is known by its place there.
+    const auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    return ChosenFile{chosen.first(), types ? std::max(0, types->currentIndex()) : 0};
 }
 
 std::optional<QString> QtDialogs::chooseOpenFile(const QList<FileFilter>& filters)
 {
-    return runFileDialog(m_open, FileDialogKind::Open, filters);
+    const auto chosen = runFileDialog(m_open, FileDialogKind::Open, filters);
+    return chosen ? std::optional<QString>(chosen->path) : std::nullopt;
 }
 
 std::optional<QString> QtDialogs::chooseSaveFile(const QList<FileFilter>& filters)
 {
-    return runFileDialog(m_save, FileDialogKind::Save, filters);
+    const auto chosen = runFileDialog(m_save, FileDialogKind::Save, filters);
+    return chosen ? std::optional<QString>(chosen->path) : std::nullopt;
+}
+
+std::optional<ChosenFile> QtDialogs::chooseExportFile(const QList<FileFilter>& filters)
+{
+    return runFileDialog(m_export, FileDialogKind::Save, filters);
 }
 
 } // namespace tesmora

@@ -24,16 +24,18 @@ public:
     std::optional<Colour> chooseColour(Colour initial) override;
     std::optional<QString> chooseOpenFile(const QList<FileFilter>& filters) override;
     std::optional<QString> chooseSaveFile(const QList<FileFilter>& filters) override;
+    std::optional<ChosenFile> chooseExportFile(const QList<FileFilter>& filters) override;
 
 private:
     enum class FileDialogKind { Open, Save };
-    std::optional<QString> runFileDialog(
+    std::optional<ChosenFile> runFileDialog(
         std::unique_ptr<QFileDialog>& dialog, FileDialogKind kind, const QList<FileFilter>& filters);
 
     QWidget* m_parent;
     std::unique_ptr<QColorDialog> m_colour;
     std::unique_ptr<QFileDialog> m_open;
     std::unique_ptr<QFileDialog> m_save;
+    std::unique_ptr<QFileDialog> m_export;
 };
 
 } // namespace tesmora

@@ -4,19 +4,27 @@
 #include "app/glyphs.h"
 #include "app/qt_dialogs.h"
 #include "core/qt_colour.h"
+#include "document/byte_source.h"
+#include "document/picture_file.h"
 #include "info/info.h"
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QToolButton>
+#include <QUrl>
 #include <QVarLengthArray>
 
 #include <cmath>
@@ -108,6 +116,8 @@ TForm1::TForm1(Dialogs* dialogs, QWidget* parent) :
     setFont(uiFont(12));
     setWindowIcon(tesmora::windowIcon());
     move(213, 106);
+    // A picture file dropped on the window opens as File > 開く opens it.
+    setAcceptDrops(true);
 
     auto* client = new QWidget(this);
     client->setFixedSize(kClientWidth, kClientHeight);
@@ -251,6 +261,7 @@ void TForm1::buildMenus()
     Save1->setShortcut(QKeySequence::Save);
     SaveAs1 = File1->addAction(QStringLiteral("名前を付けて保存(&R)"));
     SaveAs1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    Export1 = File1->addAction(QStringLiteral("ｴｸｽﾎﾟｰﾄ(&E)..."));
     N1 = File1->addSeparator();
     Exit1 = File1->addAction(QStringLiteral("終了 (&X)"));
 
@@ -267,9 +278,15 @@ void TForm1::buildMenus()
     N3 = N2->addAction(QStringLiteral("注意"));
     About1 = N2->addAction(QStringLiteral("バージョン情報"));
 
+    Copy1 = new QAction(this);
+    Copy1->setShortcut(QKeySequence::Copy);
+    Paste1 = new QAction(this);
+    Paste1->setShortcut(QKeySequence::Paste);
+    addActions({Copy1, Paste1});
+
     const std::pair<QAction*, const char*> names[] = {{New1, "New1"}, {Open1, "Open1"}, {Save1, "Save1"},
-        {SaveAs1, "SaveAs1"}, {N1, "N1"}, {Exit1, "Exit1"}, {Undo1, "Undo1"}, {filename1, "filename1"}, {N3, "N3"},
-        {About1, "About1"}};
+        {SaveAs1, "SaveAs1"}, {Export1, "Export1"}, {N1, "N1"}, {Exit1, "Exit1"}, {Undo1, "Undo1"},
+        {filename1, "filename1"}, {N3, "N3"}, {About1, "About1"}, {Copy1, "Copy1"}, {Paste1, "Paste1"}};
     for (const auto& [action, name] : names)
         action->setObjectName(QLatin1String(name));
 }
@@ -294,6 +311,9 @@ void TForm1::connectHandlers()
     connect(Open1, &QAction::triggered, this, &TForm1::Open1Click);
     connect(Save1, &QAction::triggered, this, &TForm1::Save1Click);
     connect(SaveAs1, &QAction::triggered, this, &TForm1::SaveAs1Click);
+    connect(Export1, &QAction::triggered, this, &TForm1::Export1Click);
+    connect(Copy1, &QAction::triggered, this, &TForm1::Copy1Click);
+    connect(Paste1, &QAction::triggered, this, &TForm1::Paste1Click);
     connect(Exit1, &QAction::triggered, this, &QWidget::close);
     connect(Undo1, &QAction::triggered, this, &TForm1::Undo1Click);
     connect(filename1, &QAction::triggered, this, &TForm1::filename1Click);
@@ -411,7 +431,7 @@ void TForm1::setCommandsEnabled(bool enabled)
     // While a stroke is under way its preview is in the image: a shortcut
     // that saved, undid or replaced the image then would keep the preview
     // or strand it, so the commands wait for the release.
-    for (QAction* a : {New1, Open1, Save1, SaveAs1, Exit1, Undo1, filename1, N3, About1})
+    for (QAction* a : {New1, Open1, Save1, SaveAs1, Export1, Exit1, Undo1, filename1, N3, About1, Copy1, Paste1})
         a->setEnabled(enabled);
 }
 
@@ -456,6 +476,41 @@ void TForm1::New1Click() { m_documents.newDocument(); }
 void TForm1::Open1Click() { m_documents.open(); }
 void TForm1::Save1Click() { m_documents.save(); }
 void TForm1::SaveAs1Click() { m_documents.saveAs(); }
+void TForm1::Export1Click() { m_documents.exportImage(); }
+
+void TForm1::Copy1Click()
+{
+    // PNG keeps olive transparent for the programs that read it; the plain
+    // image serves those that take nothing else.
+    const std::vector<std::uint8_t> png = picture::encode(m_surfaces.Image1, picture::Format::Png);
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/png"),
+        QByteArray(reinterpret_cast<const char*>(png.data()), static_cast<qsizetype>(png.size())));
+    data->setImageData(toImage(m_surfaces.Image1));
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void TForm1::Paste1Click()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data)
+        return;
+    std::optional<std::vector<Colour>> pixels;
+    if (data->hasFormat(QStringLiteral("image/png"))) {
+        const QByteArray bytes = data->data(QStringLiteral("image/png"));
+        MemorySource source(
+            {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())});
+        pixels = picture::readFitted(source, kImageSize, kImageSize);
+    }
+    if (!pixels && data->hasImage()) {
+        const QImage image = qvariant_cast<QImage>(data->imageData()).convertToFormat(QImage::Format_ARGB32);
+        if (!image.isNull())
+            pixels = picture::fitArgb(reinterpret_cast<const std::uint32_t*>(image.constBits()), image.width(),
+                image.height(), static_cast<std::size_t>(image.bytesPerLine() / 4), kImageSize, kImageSize);
+    }
+    if (pixels)
+        m_documents.paste(*pixels);
+}
 
 void TForm1::filename1Click() { m_dialogs.showMessage(info::appTitle(), m_filename1Caption); }
 void TForm1::N3Click() { m_dialogs.showMessage(info::appTitle(), info::noteText()); }
@@ -466,6 +521,43 @@ void TForm1::pos_yMouseMove(QMouseEvent*)
     const QString hint = info::coordinateHint(pos_x->text(), pos_y->text());
     setHint(pos_x, hint, true);
     setHint(pos_y, hint, true);
+}
+
+std::optional<std::string> TForm1::droppableFile(const QMimeData* data) const
+{
+    if (m_state.drawing || !data || !data->hasUrls())
+        return std::nullopt;
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile())
+        return std::nullopt;
+    return QFile::encodeName(urls.first().toLocalFile()).toStdString();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (droppableFile(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (droppableFile(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    const std::optional<std::string> file = droppableFile(event->mimeData());
+    if (!file) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    m_documents.openGiven(*file);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

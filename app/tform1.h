@@ -14,12 +14,14 @@
 #include <QVarLengthArray>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class QAction;
 class QButtonGroup;
 class QMenu;
 class QMenuBar;
+class QMimeData;
 class QToolButton;
 
 namespace tesmora {
@@ -67,6 +69,7 @@ public:
     QAction* Open1 = nullptr;
     QAction* Save1 = nullptr;
     QAction* SaveAs1 = nullptr;
+    QAction* Export1 = nullptr;
     QAction* N1 = nullptr;
     QAction* Exit1 = nullptr;
     QMenu* E1 = nullptr;
@@ -76,6 +79,9 @@ public:
     QMenu* N2 = nullptr;
     QAction* N3 = nullptr;
     QAction* About1 = nullptr;
+    // Shortcuts without a menu item: the designed menus keep their items.
+    QAction* Copy1 = nullptr;
+    QAction* Paste1 = nullptr;
 
     const EditorState& state() const { return m_state; }
     Surfaces& surfaces() { return m_surfaces; }
@@ -106,6 +112,9 @@ public:
     void Open1Click();
     void Save1Click();
     void SaveAs1Click();
+    void Export1Click();
+    void Copy1Click();
+    void Paste1Click();
     void filename1Click();
     void N3Click();
     void About1Click();
@@ -113,6 +122,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void applyTitle() override;
@@ -123,6 +135,9 @@ private:
     void buildControls(QWidget* client);
     void buildMenus();
     void setCommandsEnabled(bool enabled);
+    // The one local file a drag carries, as the file system's bytes; nothing
+    // for anything else, or while a stroke is under way.
+    std::optional<std::string> droppableFile(const QMimeData* data) const;
     void connectHandlers();
     QToolButton* makeToolButton(Tool tool, const QString& name, int left, int top, const QString& hint, bool hintShown);
 

@@ -15,6 +15,13 @@ struct FileFilter {
     QString patterns; // "*.bmp;*.ico"
 };
 
+// A file chosen to save to, with the filter the user had chosen, by its
+// position in the list the dialog was given.
+struct ChosenFile {
+    QString path;
+    qsizetype filter = 0;
+};
+
 // The answer to the question asked before the window closes.
 enum class YesNoCancel { Yes, No, Cancel };
 
@@ -39,6 +46,8 @@ public:
     // overwrite question of its own: the editor asks about the final name.
     virtual std::optional<QString> chooseOpenFile(const QList<FileFilter>& filters) = 0;
     virtual std::optional<QString> chooseSaveFile(const QList<FileFilter>& filters) = 0;
+    // The save chooser of Export, which also tells the filter chosen.
+    virtual std::optional<ChosenFile> chooseExportFile(const QList<FileFilter>& filters) = 0;
 };
 
 } // namespace tesmora

@@ -5,6 +5,7 @@
 #include "document/bmp.h"
 #include "document/embedded_decoders.h"
 #include "document/file_source.h"
+#include "document/picture_file.h"
 
 #include <QFile>
 
@@ -117,10 +118,10 @@ void DocumentCommands::openFile(const std::string& path)
 
     m_state.file_name = path;
     m_host.applyTitle();
-    std::memcpy(m_s.Image1.writablePixels().data(), pixels->data(), pixels->size() * sizeof(Colour));
+    std::memcpy(m_surfaces.Image1.writablePixels().data(), pixels->data(), pixels->size() * sizeof(Colour));
     m_state.modified = false;
-    m_s.copy_bmp("copy");
-    m_s.copy_bmp("buckup");
+    m_surfaces.copy_bmp("copy");
+    m_surfaces.copy_bmp("buckup");
 }
 
 bool DocumentCommands::confirmOverwrite(const std::string& target)
@@ -130,15 +131,80 @@ bool DocumentCommands::confirmOverwrite(const std::string& target)
     return m_dialogs.askOkCancel(kInfoCaption, kOverwrite);
 }
 
-bool DocumentCommands::writeImage(const std::string& path)
+bool DocumentCommands::writeImage(const std::string& path) { return writeFile(path, bmp::encode(m_surfaces.Image1)); }
+
+bool DocumentCommands::writeFile(const std::string& path, std::span<const std::uint8_t> bytes)
 {
     // Written beside the old file and renamed over it: a failed or cut-off
     // write never damages what was there.
-    if (!writeFileAtomically(path, bmp::encode(m_s.Image1))) {
+    if (!writeFileAtomically(path, bytes)) {
         showError(kCannotCreate.arg(toQString(path)));
         return false;
     }
     return true;
+}
+
+const QList<FileFilter>& DocumentCommands::exportFilters()
+{
+    static const QList<FileFilter> list{
+        {QStringLiteral("PNG (*.png)"), QStringLiteral("*.png")},
+        {QStringLiteral("ｱｲｺﾝ (*.ico)"), QStringLiteral("*.ico")},
+    };
+    return list;
+}
+
+void DocumentCommands::exportImage()
+{
+    const std::optional<ChosenFile> chosen = m_dialogs.chooseExportFile(exportFilters());
+    if (!chosen)
+        return;
+    std::string target = toNative(chosen->path);
+    std::optional<picture::Format> format = picture::formatForName(target);
+    if (format != picture::Format::Png && format != picture::Format::Ico) {
+        // A name without the extension of a format Export writes gets the
+        // chosen filter's.
+        format = chosen->filter == 1 ? picture::Format::Ico : picture::Format::Png;
+        target += format == picture::Format::Ico ? ".ico" : ".png";
+    }
+    if (!confirmOverwrite(target))
+        return;
+    writeFile(target, picture::encode(m_surfaces.Image1, *format));
+}
+
+void DocumentCommands::openGiven(const std::string& path)
+{
+    if (!savePrompt())
+        return;
+    openFile(path);
+}
+
+void DocumentCommands::paste(const std::vector<Colour>& pixels)
+{
+    Surface& image = m_surfaces.Image1;
+    if (pixels.size() != image.pixels().size())
+        return;
+    m_surfaces.copy_bmp("buckup");
+    std::memcpy(image.writablePixels().data(), pixels.data(), pixels.size() * sizeof(Colour));
+    m_state.modified = true;
+    m_surfaces.copy_bmp("copy");
+}
+
+std::optional<QString> convertFile(const std::string& inPath, const std::string& outPath)
+{
+    const std::optional<picture::Format> format = picture::formatForName(outPath);
+    if (!format)
+        return errorText(kCannotCreate.arg(toQString(outPath)));
+    const std::unique_ptr<FileSource> file = FileSource::open(inPath);
+    if (!file)
+        return errorText(kCannotOpen.arg(toQString(inPath)));
+    const std::optional<std::vector<Colour>> pixels = picture::readFitted(*file, kImageSize, kImageSize);
+    if (!pixels)
+        return errorText(kInvalidBitmap);
+    Surface image(kImageSize, kImageSize);
+    std::memcpy(image.writablePixels().data(), pixels->data(), pixels->size() * sizeof(Colour));
+    if (!writeFileAtomically(outPath, picture::encode(image, *format)))
+        return errorText(kCannotCreate.arg(toQString(outPath)));
+    return std::nullopt;
 }
 
 SaveResult DocumentCommands::save()

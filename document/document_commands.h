@@ -6,6 +6,12 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
 #include <string>
 
 namespace tesmora {
@@ -37,7 +43,7 @@ QString errorText(const QString& message);
 class DocumentCommands {
 public:
     DocumentCommands(EditorState& state, Surfaces& surfaces, Dialogs& dialogs, DocumentHost& host) :
-        m_state(state), m_s(surfaces), m_dialogs(dialogs), m_host(host)
+        m_state(state), m_surfaces(surfaces), m_dialogs(dialogs), m_host(host)
     {
     }
 
@@ -54,7 +60,18 @@ public:
     // ｷｬﾝｾﾙ keeps the window.
     bool confirmClose();
 
+    // Opens a file handed over while the editor runs (dropped on the
+    // window) as Open does: the save prompt first, then the read.
+    void openGiven(const std::string& path);
+    // Writes the image as PNG or ICO under a name the user chooses. The
+    // document stays what it was: name, captions and modified flag.
+    void exportImage();
+    // Replaces the image with pasted pixels, after taking the checkpoint so
+    // Undo takes the paste back.
+    void paste(const std::vector<Colour>& pixels);
+
     static const QList<FileFilter>& filters();
+    static const QList<FileFilter>& exportFilters();
 
 private:
     // The question before New and Open. Returns false when the command must
@@ -64,12 +81,19 @@ private:
     QString saveQuestion() const;
     bool confirmOverwrite(const std::string& target);
     bool writeImage(const std::string& path);
+    bool writeFile(const std::string& path, std::span<const std::uint8_t> bytes);
     void showError(const QString& message);
 
     EditorState& m_state;
-    Surfaces& m_s;
+    Surfaces& m_surfaces;
     Dialogs& m_dialogs;
     DocumentHost& m_host;
 };
+
+// Converts the picture in inPath (anything Open reads) into outPath, as
+// .png, .ico or .bmp by outPath's extension, fitted into the image's size as
+// Open fits it. Paths are the file system's bytes. Returns the error text,
+// as the editor would show it, or nothing when the file was written.
+std::optional<QString> convertFile(const std::string& inPath, const std::string& outPath);
 
 } // namespace tesmora

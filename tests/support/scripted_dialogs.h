@@ -14,7 +14,7 @@ namespace tesmora::testing {
 // records everything that was shown, so a test can check caption and text.
 class ScriptedDialogs final : public Dialogs {
 public:
-    enum class Kind { Question, YesNoCancelQuestion, Message, Error, Colour, OpenFile, SaveFile };
+    enum class Kind { Question, YesNoCancelQuestion, Message, Error, Colour, OpenFile, SaveFile, ExportFile };
     struct Shown {
         Kind kind;
         QString caption;
@@ -28,6 +28,7 @@ public:
     std::deque<std::optional<Colour>> colours; // nullopt = cancelled
     std::deque<std::optional<QString>> openFiles; // nullopt = cancelled
     std::deque<std::optional<QString>> saveFiles; // nullopt = cancelled
+    std::deque<std::optional<ChosenFile>> exportFiles; // nullopt = cancelled
     QList<Shown> shown;
     // Runs while a dialog is open, so a test can look at the window then.
     std::function<void()> whileOpen;
@@ -64,6 +65,11 @@ public:
     {
         record({Kind::SaveFile, {}, {}, clBlack, filters});
         return take(saveFiles, "save file", std::optional<QString>{});
+    }
+    std::optional<ChosenFile> chooseExportFile(const QList<FileFilter>& filters) override
+    {
+        record({Kind::ExportFile, {}, {}, clBlack, filters});
+        return take(exportFiles, "export file", std::optional<ChosenFile>{});
     }
 
     QList<Kind> kinds() const
