@@ -770,6 +770,35 @@ def check_open(editor, folder):
     return path, small
 
 
+def check_export_and_clipboard(editor, folder, image):
+    # ｴｸｽﾎﾟｰﾄ(&E)... writes a PNG in which olive is transparent, and leaves
+    # the document as it was.
+    title = editor.title()
+    editor.keys("alt+f")
+    wait_until(editor.stray_windows, "the File menu to open")
+    editor.x.xdo("key", "e")
+    dialog = editor.wait_for_dialog("the Export dialog")
+    editor.type_into_file_dialog(dialog, os.path.join(folder, "exported"))
+    exported = os.path.join(folder, "exported.png")
+    wait_until(lambda: (os.path.exists(exported), "no file yet"), "the exported PNG")
+    editor.wait_until_only_main_window("Export")
+    argb = read_argb(exported)
+    want = [0 if px == OLIVE else (0xFF << 24) | (px[0] << 16) | (px[1] << 8) | px[2] for row in image for px in row]
+    seen = [0 if (v >> 24) == 0 else v for v in argb]
+    if seen != want:
+        diffs = sum(1 for a, b in zip(seen, want) if a != b)
+        raise Failure(f"the exported PNG differs from the image in {diffs} pixels (olive must be transparent)")
+    if editor.title() != title:
+        raise Failure(f"Export changed the title to {editor.title()!r}")
+
+    # Ctrl+C, a new image, Ctrl+V: the image comes back.
+    editor.keys("ctrl+c")
+    editor.keys("ctrl+n")
+    editor.wait_for_image(blank_image(), "a blank image after New")
+    editor.keys("ctrl+v")
+    editor.wait_for_image(image, "the pasted image")
+
+
 def check_close_prompt(editor, folder, opened, image):
     files_before = sorted(os.listdir(folder))
     with open(opened, "rb") as f:
@@ -851,6 +880,9 @@ def main():
         done(step)
         step = "Open a 64 x 64 BMP through the file dialog"
         opened, image = check_open(editor, folder)
+        done(step)
+        step = "Export a PNG; Ctrl+C, New, Ctrl+V"
+        check_export_and_clipboard(editor, folder, image)
         done(step)
         step = "終了 with unsaved work: ｷｬﾝｾﾙ stays, いいえ exits"
         check_close_prompt(editor, folder, opened, image)
