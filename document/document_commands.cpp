@@ -5,6 +5,7 @@
 #include "document/bmp.h"
 #include "document/embedded_decoders.h"
 #include "document/file_source.h"
+#include "document/picture_file.h"
 
 #include <QFile>
 
@@ -109,7 +110,7 @@ void DocumentCommands::openFile(const std::string& path)
         return;
     }
     const std::optional<std::vector<Colour>> pixels =
-        bmp::decodeFitted(*file, Surfaces::kImageSize, Surfaces::kImageSize, decodeEmbedded);
+        picture::readFitted(*file, Surfaces::kImageSize, Surfaces::kImageSize);
     if (!pixels) {
         showError(kInvalidBitmap);
         return;
