@@ -14,9 +14,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -164,6 +166,46 @@ INSTANTIATE_TEST_SUITE_P(PngAndIco, PictureRoundTrip,
     [](const ::testing::TestParamInfo<std::tuple<RoundTrip, Format>>& info) {
         return std::get<0>(info.param).name + (std::get<1>(info.param) == Format::Png ? "Png" : "Ico");
     });
+
+// Files that ImageMagick writes from our PNG read back as the same picture.
+struct Foreign {
+    std::string name;
+    std::string options;
+    std::string extension;
+};
+
+void PrintTo(const Foreign& f, std::ostream* out) { *out << f.name; }
+
+class WrittenByImageMagick : public ::testing::TestWithParam<Foreign> { };
+
+TEST_P(WrittenByImageMagick, ReadsBackAsThePicture)
+{
+    if (!std::filesystem::exists(kConvert))
+        GTEST_SKIP() << kConvert << " is missing: ImageMagick is not installed";
+    const Foreign& f = GetParam();
+    // Few enough colours for a palette, placed so that a wrong row or
+    // column shows.
+    const Surface image = surfaceOf(kSide, kSide, [](int x, int y) {
+        return x == y || x == 3
+            ? clOlive
+            : rgb(static_cast<std::uint8_t>(40 * (x % 6)), static_cast<std::uint8_t>(50 * (y % 5)), 9);
+    });
+    const TempFile in(f.name + "_in.png");
+    const TempFile out(f.name + "_out." + f.extension);
+    const std::string inPath = in.write(encode(image, Format::Png));
+    const std::string outPath = out.write({});
+    const std::string command =
+        std::string(kConvert) + " '" + inPath + "' " + f.options + " '" + f.extension + ":" + outPath + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream file(outPath, std::ios::binary);
+    const Bytes bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(read(bytes), pixelsOf(image));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, WrittenByImageMagick,
+    ::testing::Values(Foreign{"IcoOfSeveralSizes", "-define icon:auto-resize=48,32,16", "ico"},
+        Foreign{"Cursor", "", "cur"}, Foreign{"Png", "", "png"}, Foreign{"PaletteIco", "-type PaletteAlpha", "ico"}),
+    [](const auto& info) { return info.param.name; });
 
 std::uint32_t le32At(const Bytes& b, std::size_t at)
 {
