@@ -247,18 +247,27 @@ TEST(PictureEncode, PngIsEightBitRgba)
 
 // Icon files made byte by byte.
 
-enum class Mask { Clear, OnOlive };
+enum class Mask { OnOlive, All };
 
 // An icon DIB of the picture at bitCount bits: palette pictures get the
 // picture's colours as their palette; 32-bit pixels take alpha from
-// alphaOf. The AND mask is set on olive pixels or left clear.
+// alphaOf. The AND mask is set on olive pixels, with black under them as
+// icon writers leave it, or on every pixel.
 Bytes dib(const Surface& s, int bitCount, Mask mask, const std::function<std::uint8_t(int, int)>& alphaOf = {})
 {
     const auto w = static_cast<std::size_t>(s.width());
     const auto h = static_cast<std::size_t>(s.height());
+    const auto colourAt = [&](std::size_t x, int y) {
+        const Colour c = s.GetPixel(static_cast<int>(x), y);
+        return mask == Mask::OnOlive && c == clOlive ? clBlack : c;
+    };
     std::vector<Colour> palette;
     if (bitCount <= 8) {
-        const std::set<Colour> colours(s.pixels().begin(), s.pixels().end());
+        std::set<Colour> colours;
+        for (int y = 0; y < s.height(); ++y) {
+            for (std::size_t x = 0; x < w; ++x)
+                colours.insert(colourAt(x, y));
+        }
         palette.assign(colours.begin(), colours.end());
         palette.resize(std::size_t{1} << bitCount, clBlack);
     }
@@ -280,7 +289,7 @@ Bytes dib(const Surface& s, int bitCount, Mask mask, const std::function<std::ui
         const int y = static_cast<int>(h - 1 - fileRow);
         Bytes row(xorStride, 0);
         for (std::size_t x = 0; x < w; ++x) {
-            const Colour c = s.GetPixel(static_cast<int>(x), y);
+            const Colour c = colourAt(x, y);
             const auto index = static_cast<std::size_t>(std::find(palette.begin(), palette.end(), c) - palette.begin());
             switch (bitCount) {
             case 1: row[x / 8] = static_cast<std::uint8_t>(row[x / 8] | (index << (7 - x % 8))); break;
@@ -300,7 +309,7 @@ Bytes dib(const Surface& s, int bitCount, Mask mask, const std::function<std::ui
         const int y = static_cast<int>(h - 1 - fileRow);
         Bytes row(andStride, 0);
         for (std::size_t x = 0; x < w; ++x) {
-            if (mask == Mask::OnOlive && s.GetPixel(static_cast<int>(x), y) == clOlive)
+            if (mask == Mask::All || (mask == Mask::OnOlive && s.GetPixel(static_cast<int>(x), y) == clOlive))
                 row[x / 8] = static_cast<std::uint8_t>(row[x / 8] | (0x80u >> (x % 8)));
         }
         append(out, row);
@@ -376,11 +385,12 @@ std::vector<IconCase> iconCases()
     const Surface twoColours = surfaceOf(32, 32, [](int x, int y) { return x == y ? clOlive : rgb(1, 2, 3); });
     const Surface sixteen = surfaceOf(
         32, 32, [](int x, int y) { return x == y ? clOlive : rgb(static_cast<std::uint8_t>(16 * (x % 15)), 0, 0); });
+    // Red under alpha 127 on even columns, dark grey under 128 on odd ones.
+    // The mask is set on every pixel, and an image with alpha ignores it.
+    const Surface underAlpha = surfaceOf(32, 32, [](int x, int) { return x % 2 == 0 ? rgb(255, 0, 0) : rgb(9, 8, 7); });
     const Surface halfAlpha = surfaceOf(32, 32, [](int x, int) { return x % 2 == 0 ? clOlive : rgb(9, 8, 7); });
-    // Alpha 127 on even columns, 128 on odd; the mask is clear, and an
-    // image with alpha ignores it anyway.
     const auto alpha127or128 = [](int x, int) { return static_cast<std::uint8_t>(x % 2 == 0 ? 127 : 128); };
-    IconImage alphaIgnoresMask{32, 32, dib(halfAlpha, 32, Mask::Clear, alpha127or128)};
+    IconImage alphaIgnoresMask{32, 32, dib(underAlpha, 32, Mask::All, alpha127or128)};
 
     return {
         {"Several32IsChosen",
