@@ -42,6 +42,9 @@ void putU32(std::vector<std::uint8_t>& out, std::uint32_t v)
     putU16(out, v >> 16);
 }
 
+// Bit x of a row of bits, leftmost pixel in the high bit.
+std::uint32_t bitAt(const std::uint8_t* row, std::size_t x) { return (std::uint32_t{row[x / 8]} >> (7 - x % 8)) & 1u; }
+
 std::uint32_t argb(std::uint32_t alpha, std::uint32_t red, std::uint32_t green, std::uint32_t blue)
 {
     return (alpha << 24) | (red << 16) | (green << 8) | blue;
@@ -186,15 +189,15 @@ std::optional<ArgbPicture> decodeDib(ByteSource& source, const Entry& entry)
         for (std::size_t x = 0; x < w; ++x) {
             std::uint32_t pixel = 0;
             switch (bitCount) {
-            case 1: pixel = palette[(src[x / 8] >> (7 - x % 8)) & 1u]; break;
-            case 4: pixel = palette[(src[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0xFu]; break;
+            case 1: pixel = palette[bitAt(src, x)]; break;
+            case 4: pixel = palette[(std::uint32_t{src[x / 2]} >> (x % 2 == 0 ? 4 : 0)) & 0xFu]; break;
             case 8: pixel = palette[src[x]]; break;
             case 24: pixel = argb(255, src[3 * x + 2], src[3 * x + 1], src[3 * x]); break;
             default: pixel = argb(src[4 * x + 3], src[4 * x + 2], src[4 * x + 1], src[4 * x]); break;
             }
             if (hasAlpha)
                 out[x] = pixel;
-            else if ((mask[x / 8] >> (7 - x % 8)) & 1u)
+            else if (bitAt(mask, x) != 0)
                 out[x] = pixel & 0x00FFFFFFu;
             else
                 out[x] = pixel | 0xFF000000u;

@@ -13,9 +13,11 @@ namespace tesmora::png {
 // True when the bytes start with the PNG signature.
 bool hasSignature(std::span<const std::uint8_t> bytes);
 
-// The picture as an 8-bit RGBA PNG: olive pixels fully transparent (olive
-// with alpha 0), every other pixel opaque and exact. Written with zlib
-// alone, so no image writer of the toolkit is involved.
+// The picture as an 8-bit RGBA PNG: olive pixels fully transparent, every
+// other pixel opaque and exact. Olive keeps its colour under alpha 0, so a
+// program that drops alpha still shows the editor's transparent colour,
+// and the file reads back as olive either way. Written with zlib alone, so
+// no image writer of the toolkit is involved.
 std::vector<std::uint8_t> encode(const Surface& image);
 
 // The width and height a PNG's header declares; nothing when it does not

@@ -98,7 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // decodeFitted() with the real embedded decoders, PNG, ICO and CUR
     // through theirs. A hang or crash in the real decoders shows here.
     tesmora::MemorySource source(bytes);
-    tesmora::picture::readFitted(source, 32, 32);
+    const std::optional<std::vector<Colour>> opened = tesmora::picture::readFitted(source, 32, 32);
+    if (opened && opened->size() != 32 * 32)
+        std::abort();
 
     // The whole-picture decode must agree with the fitted one. The stand-in
     // decoder keeps this to one run of the real ones per input.
