@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <vector>
 
 namespace tesmora {
 
@@ -41,5 +43,15 @@ public:
 private:
     std::span<const std::uint8_t> m_data;
 };
+
+// Exactly count bytes from offset, copied; nothing when the data ends
+// before them.
+inline std::optional<std::vector<std::uint8_t>> readExactly(ByteSource& source, std::uint64_t offset, std::size_t count)
+{
+    const std::span<const std::uint8_t> bytes = source.read(offset, count);
+    if (bytes.size() != count)
+        return std::nullopt;
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
 
 } // namespace tesmora

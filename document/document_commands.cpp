@@ -110,7 +110,7 @@ void DocumentCommands::openFile(const std::string& path)
         return;
     }
     const std::optional<std::vector<Colour>> pixels =
-        bmp::decodeFitted(*file, Surfaces::kImageSize, Surfaces::kImageSize, decodeEmbedded);
+        picture::readFitted(*file, Surfaces::kImageSize, Surfaces::kImageSize);
     if (!pixels) {
         showError(kInvalidBitmap);
         return;

@@ -1,12 +1,13 @@
-// libFuzzer target for the BMP reader: the editor's path (decode and fit into
-// 32 x 32, with the editor's own PNG and JPEG decoder, the toolkit's behind
-// its checks) and, for small pictures, the whole-picture decode, which must
-// agree with the fitted one. A stand-in embedded decoder driven by the
-// payload bytes exercises the checks between an embedded decoder and the
-// sink.
+// libFuzzer target for the picture readers: the editor's path (read any
+// picture Open takes, BMP, PNG, ICO or CUR, and fit it into 32 x 32, with
+// the editor's own PNG and JPEG decoder, the toolkit's behind its checks)
+// and, for small BMPs, the whole-picture decode, which must agree with the
+// fitted one. A stand-in embedded decoder driven by the payload bytes
+// exercises the checks between an embedded decoder and the sink.
 
 #include "document/bmp.h"
 #include "document/embedded_decoders.h"
+#include "document/picture_file.h"
 
 #include <QLoggingCategory>
 
@@ -93,8 +94,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (decode(bytes, contract, carelessDecoder))
         contract.checkComplete();
 
-    // What Open does. A hang or crash in the real decoders shows here.
-    decodeFitted(bytes, 32, 32, tesmora::decodeEmbedded);
+    // What Open does, for every format it reads: BMP through the same
+    // decodeFitted() with the real embedded decoders, PNG, ICO and CUR
+    // through theirs. A hang or crash in the real decoders shows here.
+    tesmora::MemorySource source(bytes);
+    const std::optional<std::vector<Colour>> opened = tesmora::picture::readFitted(source, 32, 32);
+    if (opened && opened->size() != 32 * 32)
+        std::abort();
 
     // The whole-picture decode must agree with the fitted one. The stand-in
     // decoder keeps this to one run of the real ones per input.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the BMP fuzz target with clang in its own build folder and runs it
-# for a bounded time, seeded with a copy of the shared BMP corpus, under a
-# 256 MiB memory limit.
+# Builds the picture fuzz target with clang in its own build folder and runs
+# it for a bounded time, seeded with a copy of the shared BMP corpus and a few
+# icons, cursors and PNGs made by ImageMagick, under a 256 MiB memory limit.
 #
 #   scripts/fuzz.sh [seconds]      (default 60)
 #
@@ -38,6 +38,19 @@ if [ -d "$testdata/bmpsuite" ]; then
   done
 else
   echo "fuzz.sh: no corpus at $testdata/bmpsuite; starting from nothing" >&2
+fi
+# Icons with several sizes, a mask and alpha, with a PNG image inside, a
+# cursor and a 16-bit PNG with half-transparent pixels.
+if [ -x /usr/bin/convert ]; then
+  seeds="$work/corpus"
+  /usr/bin/convert -size 48x48 gradient:red-blue \( -size 48x48 xc:none -fill white -draw "circle 24,24 24,4" \) \
+    -alpha off -compose copy_opacity -composite -define icon:auto-resize=48,32,16 "$seeds/sizes.ico"
+  /usr/bin/convert -size 256x256 xc:red -define icon:auto-resize=256,16 "$seeds/png_inside.ico"
+  /usr/bin/convert -size 16x16 pattern:checkerboard -define icon:auto-resize=16 "$seeds/palette.ico"
+  /usr/bin/convert -size 32x32 gradient:white-black "$seeds/arrow.cur"
+  /usr/bin/convert -size 20x12 gradient:yellow-green -alpha set -channel A -evaluate set 50% +channel "$seeds/half.png"
+else
+  echo "fuzz.sh: no /usr/bin/convert; no icon, cursor or PNG seeds" >&2
 fi
 
 "$build/fuzz/bmp_fuzz" "$work/corpus" \

@@ -1,5 +1,6 @@
 #include "document/bmp.h"
 #include "document/document_commands.h"
+#include "document/picture_file.h"
 #include "tests/support/form_driver.h"
 
 #include <QDir>
@@ -275,6 +276,32 @@ TEST_F(Commands, OpenFitsAnySizeIntoTheImageAndTakesTheCheckpoint)
     EXPECT_EQ(readAll(path("small.ico")), bmpBytes(small));
 }
 
+TEST_F(Commands, OpenReadsPngIcoAndCurByTheirContent)
+{
+    Surface pic(32, 32, clRed);
+    pic.SetPixel(4, 7, clOlive);
+    const auto bytesOf = [](const std::vector<std::uint8_t>& b) {
+        return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+    };
+    QByteArray cursor = bytesOf(picture::encode(pic, picture::Format::Ico));
+    cursor[2] = 2;
+    // Names that say nothing, or the wrong thing, about the content.
+    writeFile(path("picture.bmp"), bytesOf(picture::encode(pic, picture::Format::Png)));
+    writeFile(path("icon"), bytesOf(picture::encode(pic, picture::Format::Ico)));
+    writeFile(path("cursor.png"), cursor);
+
+    for (const QString& name : {QStringLiteral("picture.bmp"), QStringLiteral("icon"), QStringLiteral("cursor.png")}) {
+        SCOPED_TRACE(name.toStdString());
+        d.form->New1->trigger();
+        d.dialogs.openFiles.push_back(path(name));
+        d.form->Open1->trigger();
+        EXPECT_FALSE(d.dialogs.kinds().contains(Kind::Error));
+        EXPECT_EQ(d.image().GetPixel(4, 7), clOlive);
+        EXPECT_EQ(d.image().GetPixel(5, 7), clRed);
+        EXPECT_EQ(title(), QStringLiteral("Tesmora ：") + path(name));
+    }
+}
+
 TEST_F(Commands, AFileGivenAtStartOpensWithoutADialog)
 {
     Surface pic(8, 8, clRed);
@@ -322,9 +349,8 @@ TEST_F(Commands, FailedOpenShowsTheErrorAndChangesNothing)
 {
     writeFile(path("empty.bmp"), {});
     writeFile(path("text.bmp"), "BM this is not a picture");
-    QImage png(4, 4, QImage::Format_RGB32);
-    png.fill(Qt::red);
-    png.save(path("picture.bmp"), "PNG");
+    // A placeable Windows metafile: a picture, but not one Open reads.
+    writeFile(path("picture.bmp"), QByteArray("\xD7\xCD\xC6\x9A\0\0\0\0\0\0\x20\0\x20\0", 14));
     QDir(dir.path()).mkdir(QStringLiteral("folder.bmp"));
 
     const QString invalid = QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です.");
