@@ -153,6 +153,7 @@ TEST(StartUp, MenusCarryTheirCaptionsAndShortcuts)
         {f.Open1, QStringLiteral("開く(&O)"), QKeySequence(QStringLiteral("Ctrl+O"))},
         {f.Save1, QStringLiteral("上書き保存(&W)"), QKeySequence(QStringLiteral("Ctrl+S"))},
         {f.SaveAs1, QStringLiteral("名前を付けて保存(&R)"), QKeySequence(QStringLiteral("Ctrl+Shift+S"))},
+        {f.Export1, QStringLiteral("ｴｸｽﾎﾟｰﾄ(&E)..."), {}},
         {f.Exit1, QStringLiteral("終了 (&X)"), {}},
         {f.Undo1, QStringLiteral("元に戻す(&U)"), QKeySequence(QStringLiteral("Ctrl+Z"))},
         {f.filename1, QStringLiteral("ﾌｧｲﾙﾈｰﾑ："), {}},
@@ -166,8 +167,14 @@ TEST(StartUp, MenusCarryTheirCaptionsAndShortcuts)
     }
     EXPECT_TRUE(f.N1->isSeparator());
     const QList<QAction*> fileItems = f.File1->actions();
-    ASSERT_EQ(fileItems.size(), 6);
-    EXPECT_EQ(fileItems[4], f.N1);
+    // Export ends the first group; the rest is as designed.
+    ASSERT_EQ(fileItems, (QList<QAction*>{f.New1, f.Open1, f.Save1, f.SaveAs1, f.Export1, f.N1, f.Exit1}));
+    EXPECT_EQ(f.E1->actions(), (QList<QAction*>{f.Undo1, f.N4->menuAction()}));
+    EXPECT_EQ(f.N2->actions(), (QList<QAction*>{f.N3, f.About1}));
+    // Copy and paste are shortcuts of the window only.
+    EXPECT_EQ(f.Copy1->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));
+    EXPECT_EQ(f.Paste1->shortcut(), QKeySequence(QStringLiteral("Ctrl+V")));
+    EXPECT_TRUE(f.Copy1->associatedObjects().contains(&f));
     // The designed face, or the first of its stand-ins that is installed;
     // the face the window then shows is one of them.
     const QStringList faces{QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"),

@@ -774,6 +774,8 @@ def check_export_and_clipboard(editor, folder, image):
     # ｴｸｽﾎﾟｰﾄ(&E)... writes a PNG in which olive is transparent, and leaves
     # the document as it was.
     title = editor.title()
+    # A menu opened a second time is a new X window that Qt does not mark as
+    # a menu, so any new window counts as the menu.
     editor.keys("alt+f")
     wait_until(editor.stray_windows, "the File menu to open")
     editor.x.xdo("key", "e")
@@ -808,9 +810,7 @@ def check_close_prompt(editor, folder, opened, image):
 
     # 終了 (&X) closes like the title bar's button.
     editor.keys("alt+f")
-    wait_until(
-        lambda: editor.x.find_windows(lambda w: "MENU" in editor.x.window_type(w)), "the File menu to open"
-    )
+    wait_until(editor.stray_windows, "the File menu to open")
     editor.x.xdo("key", "x")
     editor.wait_for_dialog("the save question 情報 on closing", name="情報")
     # Escape keeps the window and the drawing.
@@ -820,8 +820,7 @@ def check_close_prompt(editor, folder, opened, image):
     editor.alive()
     editor.wait_for_image(drawn, "the drawing still there after ｷｬﾝｾﾙ")
 
-    # いいえ closes without saving. A menu opened a second time is a new X
-    # window that Qt does not mark as a menu, so any new window will do.
+    # いいえ closes without saving.
     editor.keys("alt+f")
     wait_until(editor.stray_windows, "the File menu to open again")
     editor.x.xdo("key", "x")
