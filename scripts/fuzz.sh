@@ -53,6 +53,11 @@ else
   echo "fuzz.sh: no /usr/bin/convert; no icon, cursor or PNG seeds" >&2
 fi
 
+# AddressSanitizer keeps up to 256 MiB of freed memory in quarantine to catch
+# late uses, which would count against the memory limit over a long run of
+# the toolkit's decoders: a smaller quarantine keeps the limit about what a
+# single input costs.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=16" \
 "$build/fuzz/bmp_fuzz" "$work/corpus" \
   -dict="$root/fuzz/bmp.dict" \
   -max_total_time="$seconds" \
