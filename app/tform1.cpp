@@ -282,11 +282,16 @@ void TForm1::buildMenus()
     Copy1->setShortcut(QKeySequence::Copy);
     Paste1 = new QAction(this);
     Paste1->setShortcut(QKeySequence::Paste);
-    addActions({Copy1, Paste1});
+    Redo1 = new QAction(this);
+    Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    Quit1 = new QAction(this);
+    Quit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    addActions({Copy1, Paste1, Redo1, Quit1});
 
     const std::pair<QAction*, const char*> names[] = {{New1, "New1"}, {Open1, "Open1"}, {Save1, "Save1"},
         {SaveAs1, "SaveAs1"}, {Export1, "Export1"}, {N1, "N1"}, {Exit1, "Exit1"}, {Undo1, "Undo1"},
-        {filename1, "filename1"}, {N3, "N3"}, {About1, "About1"}, {Copy1, "Copy1"}, {Paste1, "Paste1"}};
+        {filename1, "filename1"}, {N3, "N3"}, {About1, "About1"}, {Copy1, "Copy1"}, {Paste1, "Paste1"},
+        {Redo1, "Redo1"}, {Quit1, "Quit1"}};
     for (const auto& [action, name] : names)
         action->setObjectName(QLatin1String(name));
 }
@@ -314,6 +319,9 @@ void TForm1::connectHandlers()
     connect(Export1, &QAction::triggered, this, &TForm1::Export1Click);
     connect(Copy1, &QAction::triggered, this, &TForm1::Copy1Click);
     connect(Paste1, &QAction::triggered, this, &TForm1::Paste1Click);
+    connect(Redo1, &QAction::triggered, this, &TForm1::Redo1Click);
+    // Ctrl+Q closes as 終了 does, with its question.
+    connect(Quit1, &QAction::triggered, this, &QWidget::close);
     connect(Exit1, &QAction::triggered, this, &QWidget::close);
     connect(Undo1, &QAction::triggered, this, &TForm1::Undo1Click);
     connect(filename1, &QAction::triggered, this, &TForm1::filename1Click);
@@ -391,7 +399,8 @@ void TForm1::repaintNow()
 
 void TForm1::dotClick() { m_surfaces.copy_bmp("buckup"); }
 
-void TForm1::Undo1Click() { m_surfaces.copy_bmp("restore"); }
+void TForm1::Undo1Click() { m_surfaces.undo(); }
+void TForm1::Redo1Click() { m_surfaces.redo(); }
 
 void TForm1::Image2MouseDown(QMouseEvent* event)
 {
@@ -431,7 +440,8 @@ void TForm1::setCommandsEnabled(bool enabled)
     // While a stroke is under way its preview is in the image: a shortcut
     // that saved, undid or replaced the image then would keep the preview
     // or strand it, so the commands wait for the release.
-    for (QAction* a : {New1, Open1, Save1, SaveAs1, Export1, Exit1, Undo1, filename1, N3, About1, Copy1, Paste1})
+    for (QAction* a :
+        {New1, Open1, Save1, SaveAs1, Export1, Exit1, Undo1, filename1, N3, About1, Copy1, Paste1, Redo1, Quit1})
         a->setEnabled(enabled);
 }
 

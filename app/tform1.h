@@ -82,6 +82,8 @@ public:
     // Shortcuts without a menu item: the designed menus keep their items.
     QAction* Copy1 = nullptr;
     QAction* Paste1 = nullptr;
+    QAction* Redo1 = nullptr;
+    QAction* Quit1 = nullptr;
 
     const EditorState& state() const { return m_state; }
     Surfaces& surfaces() { return m_surfaces; }
@@ -97,6 +99,7 @@ public:
     void FormCreate();
     void dotClick();
     void Undo1Click();
+    void Redo1Click();
     void Image2MouseDown(QMouseEvent* event);
     void Image2MouseMove(QMouseEvent* event);
     void Image2MouseUp(QMouseEvent* event);

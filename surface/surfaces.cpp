@@ -1,5 +1,7 @@
 #include "surface/surfaces.h"
 
+#include <algorithm>
+
 namespace tesmora {
 
 namespace {
@@ -22,6 +24,31 @@ void Surfaces::copy_bmp(std::string_view mode)
         waku();
     }
     repaint();
+}
+
+void Surfaces::undo()
+{
+    if (!canRedo())
+        m_beforeUndo.assign(Image1.pixels().begin(), Image1.pixels().end());
+    copy_bmp("restore");
+    m_imageWritesAfterUndo = Image1.writeCount();
+    m_checkpointWritesAfterUndo = buck_bmp.writeCount();
+}
+
+bool Surfaces::canRedo() const noexcept
+{
+    return !m_beforeUndo.empty() && Image1.writeCount() == m_imageWritesAfterUndo &&
+        buck_bmp.writeCount() == m_checkpointWritesAfterUndo;
+}
+
+bool Surfaces::redo()
+{
+    if (!canRedo())
+        return false;
+    std::copy(m_beforeUndo.begin(), m_beforeUndo.end(), Image1.writablePixels().begin());
+    m_beforeUndo.clear();
+    copy_bmp("copy");
+    return true;
 }
 
 void Surfaces::waku()

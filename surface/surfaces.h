@@ -3,6 +3,7 @@
 #include "surface/canvas.h"
 #include "surface/magnified_view.h"
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,14 @@ public:
     // Black grid lines on every eighth row and column of the magnified view.
     void waku();
 
+    // Undo: back to the checkpoint, as copy_bmp("restore"), keeping the image
+    // as it was for one Redo. A second Undo keeps what the first kept.
+    void undo();
+    // Brings back the image as it was before the last Undo, once. Anything
+    // that wrote into the image or the checkpoint since (a stroke, a fill, a
+    // paste, Open, New, a tool click) has made it forget; returns false then.
+    bool redo();
+
     // Fills both visible surfaces with the transparent colour, takes the
     // checkpoint, gives both the brush colour and draws the grid.
     void blank(Colour transparent, Colour brush);
@@ -50,8 +59,16 @@ public:
 
 private:
     void repaint();
+    bool canRedo() const noexcept;
 
     MagnifiedView m_view{Image2};
+
+    // The image before the last Undo, and the write counts of the image and
+    // the checkpoint just after it: while both hold, nothing has changed
+    // since, and Redo may bring the image back.
+    std::vector<Colour> m_beforeUndo;
+    std::uint64_t m_imageWritesAfterUndo = 0;
+    std::uint64_t m_checkpointWritesAfterUndo = 0;
 };
 
 } // namespace tesmora

@@ -1,4 +1,5 @@
 #include "tests/support/form_driver.h"
+#include "tests/support/pictures.h"
 
 #include <QAction>
 #include <QFontInfo>
@@ -14,6 +15,8 @@ namespace tesmora {
 namespace {
 
 using testing::FormDriver;
+using testing::picture;
+using testing::rows;
 
 constexpr Colour clRed = rgb(255, 0, 0);
 
@@ -249,6 +252,50 @@ TEST(Checkpoint, UndoShortcutWorksFromTheKeyboard)
     ASSERT_EQ(d.image().GetPixel(3, 3), clBlack);
     QTest::keyClick(d.form.get(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(d.image().GetPixel(3, 3), clOlive);
+}
+
+TEST(Checkpoint, RedoBringsBackWhatUndoTookOnceAndForgetsAfterAStroke)
+{
+    FormDriver d;
+    TForm1& f = *d.form;
+    for (int i = 0; i < 3; ++i) {
+        d.press(FormDriver::pixel(2 + i, 3));
+        d.release(FormDriver::pixel(2 + i, 3));
+    }
+    const std::string drawn = picture(d.image(), 6, 4);
+    ASSERT_EQ(drawn, rows({"......", "......", "......", "..###."}));
+
+    for (const QKeySequence& redo :
+        {QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}) {
+        SCOPED_TRACE(redo.toString().toStdString());
+        QTest::keySequence(&f, QKeySequence(QStringLiteral("Ctrl+Z")));
+        ASSERT_EQ(picture(d.image(), 6, 4), rows({"......", "......", "......", "......"}));
+        QTest::keySequence(&f, redo);
+        EXPECT_EQ(picture(d.image(), 6, 4), drawn);
+        EXPECT_EQ(f.surfaces().Image2.GetPixel(4 * 8 + 3, 3 * 8 + 3), clBlack) << "the view follows Redo";
+    }
+
+    // A stroke after the Undo forgets what Redo would bring back.
+    f.Undo1->trigger();
+    d.press(FormDriver::pixel(5, 0));
+    d.release(FormDriver::pixel(5, 0));
+    f.Redo1->trigger();
+    EXPECT_EQ(picture(d.image(), 6, 4), rows({".....#", "......", "......", "......"}));
+}
+
+TEST(Closing, CtrlQClosesAs終了DoesWithItsQuestion)
+{
+    FormDriver d;
+    d.press(FormDriver::pixel(1, 1));
+    d.release(FormDriver::pixel(1, 1));
+    d.dialogs.closeAnswers.push_back(YesNoCancel::Cancel);
+    QTest::keySequence(d.form.get(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    EXPECT_EQ(
+        d.dialogs.kinds(), QList<testing::ScriptedDialogs::Kind>{testing::ScriptedDialogs::Kind::YesNoCancelQuestion});
+    EXPECT_TRUE(d.form->isVisible());
+    d.dialogs.closeAnswers.push_back(YesNoCancel::No);
+    QTest::keySequence(d.form.get(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    EXPECT_FALSE(d.form->isVisible());
 }
 
 TEST(Closing, ExitClosesLikeTheTitleBarAndAsksNothingWhenUnmodified)

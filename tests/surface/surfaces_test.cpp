@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace tesmora {
@@ -199,6 +200,46 @@ TEST_F(SurfacesTest, ACopyKeepsTheViewExactWhateverChangedBetweenCopies)
         }
         s.copy_bmp(round % 5 == 4 ? "restore" : "copy");
         ASSERT_NO_FATAL_FAILURE(expectViewShows(s, s.Image1)) << "round " << round;
+    }
+}
+
+// Redo brings back the image as it was before the last Undo, once, unless
+// something wrote into the image or the checkpoint after the Undo.
+TEST_F(SurfacesTest, RedoAfterUndoUnlessTheImageOrCheckpointChanged)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Surfaces&)> afterUndo;
+        bool redone;
+    };
+    const Case cases[] = {
+        {"nothing", [](Surfaces&) {}, true},
+        {"a second Undo", [](Surfaces& s) { s.undo(); }, true},
+        {"a pick reads only", [](Surfaces& s) { (void)s.Image1.GetPixel(4, 4); }, true},
+        {"a stroke", [](Surfaces& s) { s.Image1.SetPixel(7, 7, clBlack); }, false},
+        {"a fill", [](Surfaces& s) { s.Image1.ExtFloodFill(0, 0, clOlive); }, false},
+        {"a tool click", [](Surfaces& s) { s.copy_bmp("buckup"); }, false},
+        {"New", [](Surfaces& s) { s.blank(clOlive, clWhite); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Blanked b;
+        Surfaces& s = b.s;
+        s.Image1.SetPixel(1, 1, clRed);
+        s.Image1.SetPixel(2, 2, clGreen);
+        const std::vector<Colour> drawn(s.Image1.pixels().begin(), s.Image1.pixels().end());
+        s.undo();
+        ASSERT_EQ(s.Image1.GetPixel(1, 1), clOlive);
+        const std::vector<Colour> undone(s.Image1.pixels().begin(), s.Image1.pixels().end());
+        c.afterUndo(s);
+        const std::vector<Colour> before(s.Image1.pixels().begin(), s.Image1.pixels().end());
+
+        EXPECT_EQ(s.redo(), c.redone);
+        const std::vector<Colour> after(s.Image1.pixels().begin(), s.Image1.pixels().end());
+        EXPECT_EQ(after, c.redone ? drawn : before);
+        if (c.redone)
+            expectViewShows(s, s.Image1);
+        EXPECT_FALSE(s.redo()) << "once";
     }
 }
 
