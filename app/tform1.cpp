@@ -1,6 +1,7 @@
 #include "app/tform1.h"
 
 #include "app/backing_store_paint.h"
+#include "app/designed_palette.h"
 #include "app/glyphs.h"
 #include "app/qt_dialogs.h"
 #include "core/qt_colour.h"
@@ -115,6 +116,7 @@ TForm1::TForm1(Dialogs* dialogs, QWidget* parent) :
     setWindowTitle(kDesignedCaption);
     setFont(uiFont(12));
     setWindowIcon(tesmora::windowIcon());
+    applyDesignedPalette();
     move(213, 106);
     // A picture file dropped on the window opens as File > 開く opens it.
     setAcceptDrops(true);
@@ -133,6 +135,15 @@ TForm1::TForm1(Dialogs* dialogs, QWidget* parent) :
 }
 
 TForm1::~TForm1() { m_surfaces.repaintNow = nullptr; }
+
+void TForm1::applyDesignedPalette()
+{
+    // The window keeps its light design on a dark desktop: its glyphs,
+    // bevels and sunken buttons are drawn for a light face. The palette
+    // reaches every control inside the window but not the dialogs it opens,
+    // which are windows of their own and keep following the desktop.
+    setPalette(designedPalette());
+}
 
 QToolButton* TForm1::makeToolButton(
     Tool tool, const QString& name, int left, int top, const QString& hint, bool hintShown)

@@ -135,6 +135,7 @@ private:
     void repaintNow();
     void setCoordinate(CoordinateLabel* label, const QString& text);
     static void fitToText(CoordinateLabel* label);
+    void applyDesignedPalette();
     void buildControls(QWidget* client);
     void buildMenus();
     void setCommandsEnabled(bool enabled);
