@@ -6,6 +6,7 @@ Usage: accessibility_bus_test.py path/to/tesmora
 Exits 77 (skipped) when a tool is missing, except in CI.
 """
 
+import importlib.util
 import os
 import subprocess
 import sys
@@ -14,13 +15,7 @@ import tempfile
 SYSTEM_PYTHON = "/usr/bin/python3"
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
-try:
-    import gi  # noqa: F401  (pyatspi needs it; imported here only to test that it is there)
-    import importlib.util
-
-    HAVE_PYATSPI = importlib.util.find_spec("pyatspi") is not None
-except ImportError:
-    HAVE_PYATSPI = False
+HAVE_PYATSPI = importlib.util.find_spec("pyatspi") is not None
 if not HAVE_PYATSPI and os.path.exists(SYSTEM_PYTHON) and os.path.realpath(sys.executable) != os.path.realpath(
     SYSTEM_PYTHON
 ):
@@ -56,7 +51,8 @@ def needed_tools_exit_code():
         missing.append("pyatspi (python3-pyatspi)")
     if not missing:
         return None
-    # The same verdict as for missing programs: skip, or fail in CI.
+    # None of these is on PATH, so they are reported as missing programs are:
+    # the test is skipped, or fails in CI.
     return missing_tools_exit_code(missing)
 
 
@@ -163,7 +159,37 @@ def main():
                 checked = node.getState().contains(pyatspi.STATE_CHECKED)
                 if checked != (name == "ペン"):
                     raise Failure(f"{name}: checked is {checked} at start")
-            print("PASS: the tool buttons are read by name over AT-SPI")
+
+            # Choosing a tool the way a reader does moves the check.
+            line = found["ライン"]
+            line.queryAction().doAction(0)
+            wait_until(
+                lambda: line.getState().contains(pyatspi.STATE_CHECKED)
+                and not found["ペン"].getState().contains(pyatspi.STATE_CHECKED),
+                "ライン checked and ペン not, after its action",
+            )
+
+            # A colour change reaches the reader: transcolor's left button
+            # makes the pen olive.
+            def named(name):
+                for node in walk(app):
+                    if node.name == name:
+                        return node
+                return None
+
+            pen = named("ペン の色")
+            trans = named("透過色")
+            if pen is None or trans is None:
+                raise Failure("ペン の色 or 透過色 is not on the bus")
+            if not pen.description.endswith(" #000000"):
+                raise Failure(f"ペン の色 describes itself as {pen.description!r} at start")
+            box = trans.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            pyatspi.Registry.generateMouseEvent(box.x + box.width // 2, box.y + box.height // 2, "b1c")
+            wait_until(
+                lambda: (pen.description.endswith(" #808000"), f"it says {pen.description!r}"),
+                "ペン の色 to say #808000",
+            )
+            print("PASS: the tools and colours are read by name over AT-SPI")
             return 0
         except Failure as e:
             print(f"FAIL: {e}", file=sys.stderr)
