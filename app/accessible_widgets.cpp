@@ -37,7 +37,7 @@ public:
         const QString text = QAccessibleWidget::text(t);
         if (!swatch())
             return text;
-        const QString colour = panel()->color().name(QColor::HexRgb).toUpper();
+        const QString colour = panel()->spokenColor();
         switch (t) {
         case QAccessible::Value: return colour;
         case QAccessible::Description: return text.isEmpty() ? colour : text + QLatin1Char(' ') + colour;

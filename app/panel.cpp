@@ -19,7 +19,7 @@ void Panel::setColor(const QColor& color)
     if (m_colorSpoken == ColorSpoken::Yes && QAccessible::isActive()) {
         QAccessibleEvent description(this, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&description);
-        QAccessibleEvent value(this, QAccessible::ValueChanged);
+        QAccessibleValueChangeEvent value(this, spokenColor());
         QAccessible::updateAccessibility(&value);
     }
 }

@@ -26,6 +26,8 @@ public:
     QColor captionColor() const { return m_captionColor; }
     void setColorSpoken(ColorSpoken spoken) { m_colorSpoken = spoken; }
     ColorSpoken colorSpoken() const { return m_colorSpoken; }
+    // The colour as a reader says it: "#RRGGBB".
+    QString spokenColor() const { return m_color.name(QColor::HexRgb).toUpper(); }
     void setBevelLowered(bool lowered);
     bool bevelLowered() const { return m_lowered; }
 
