@@ -24,7 +24,7 @@ if not HAVE_PYATSPI and os.path.exists(SYSTEM_PYTHON) and os.path.realpath(sys.e
     os.execv(SYSTEM_PYTHON, [SYSTEM_PYTHON] + sys.argv)
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_test import Failure, XServer, die_with_parent, terminate, wait_until  # noqa: E402
+from e2e_test import TIMEOUT, Failure, XServer, die_with_parent, terminate, wait_until  # noqa: E402
 from needed_tools import missing_tools_exit_code  # noqa: E402
 
 TOOLS = [
@@ -131,6 +131,7 @@ def main():
             # pyatspi finds the bus when it is imported.
             os.environ.update(DISPLAY=x.display, DBUS_SESSION_BUS_ADDRESS=bus.address)
             import pyatspi
+            from gi.repository import GLib
 
             desktop = pyatspi.Registry.getDesktop(0)
 
@@ -183,8 +184,22 @@ def main():
                 raise Failure("ペン の色 or 透過色 is not on the bus")
             if not pen.description.endswith(" #000000"):
                 raise Failure(f"ペン の色 describes itself as {pen.description!r} at start")
+            # A reader that is listening is told of the change, not only
+            # shown it when it asks.
+            told = []
+
+            def heard(event):
+                if event.source is not None and event.source.name == "ペン の色":
+                    told.append(event.any_data)
+                    pyatspi.Registry.stop()
+
+            pyatspi.Registry.registerEventListener(heard, "object:property-change:accessible-description")
             box = trans.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
             pyatspi.Registry.generateMouseEvent(box.x + box.width // 2, box.y + box.height // 2, "b1c")
+            GLib.timeout_add_seconds(int(TIMEOUT), pyatspi.Registry.stop)
+            pyatspi.Registry.start()
+            if not told:
+                raise Failure("no description change was reported for ペン の色")
             wait_until(
                 lambda: (pen.description.endswith(" #808000"), f"it says {pen.description!r}"),
                 "ペン の色 to say #808000",
