@@ -33,8 +33,11 @@ void CoordinateLabel::setTextAndUpdate(const QString& text)
 void CoordinateLabel::setTextWithoutUpdate(const QString& text)
 {
     m_text = text;
-    if (QAccessible::isActive())
-        setAccessibleName(text);
+    // Readers ask for the text itself; they are only told that it changed.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 QSize CoordinateLabel::sizeHint() const { return sizeFor(m_text); }

@@ -1,5 +1,6 @@
 #include "app/panel.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 #include <qdrawutil.h>
@@ -14,6 +15,13 @@ void Panel::setColor(const QColor& color)
         return;
     m_color = color;
     update();
+    // A swatch's description and value say its colour.
+    if (m_colorSpoken == ColorSpoken::Yes && QAccessible::isActive()) {
+        QAccessibleEvent description(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&description);
+        QAccessibleValueChangeEvent value(this, spokenColor());
+        QAccessible::updateAccessibility(&value);
+    }
 }
 
 void Panel::setCaption(const QString& caption)

@@ -12,6 +12,10 @@ namespace tesmora {
 class Panel final : public QFrame {
     Q_OBJECT
 public:
+    // Whether assistive technology hears the panel's colour: a colour
+    // swatch says it, a panel that is only a frame does not.
+    enum class ColorSpoken { No, Yes };
+
     explicit Panel(QWidget* parent);
 
     void setColor(const QColor& color);
@@ -20,6 +24,10 @@ public:
     QString caption() const { return m_caption; }
     void setCaptionColor(const QColor& color);
     QColor captionColor() const { return m_captionColor; }
+    void setColorSpoken(ColorSpoken spoken) { m_colorSpoken = spoken; }
+    ColorSpoken colorSpoken() const { return m_colorSpoken; }
+    // The colour as a reader says it: "#RRGGBB".
+    QString spokenColor() const { return m_color.name(QColor::HexRgb).toUpper(); }
     void setBevelLowered(bool lowered);
     bool bevelLowered() const { return m_lowered; }
 
@@ -38,6 +46,7 @@ private:
     QColor m_captionColor{Qt::black};
     QString m_caption;
     bool m_lowered = false;
+    ColorSpoken m_colorSpoken = ColorSpoken::No;
 };
 
 } // namespace tesmora

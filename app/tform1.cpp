@@ -1,5 +1,6 @@
 #include "app/tform1.h"
 
+#include "app/accessible_widgets.h"
 #include "app/backing_store_paint.h"
 #include "app/designed_palette.h"
 #include "app/glyphs.h"
@@ -126,6 +127,7 @@ TForm1::TForm1(Dialogs* dialogs, QWidget* parent) :
     setCentralWidget(client);
     buildControls(client);
     buildMenus();
+    setUpAccessibility();
     // The window keeps its designed size; the user cannot drag it larger.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -228,6 +230,37 @@ void TForm1::buildControls(QWidget* client)
         label->setMouseTracking(true);
         fitToText(label);
     }
+}
+
+// Screen readers name each control by its designed text and describe it by
+// its hint, the tooltip-less hints of flood and spoite too. The panels and
+// bevels that only frame other controls stay unnamed: they are not
+// controls, and a name of their own would be text the window never shows.
+void TForm1::setUpAccessibility()
+{
+    installAccessibleWidgets();
+    for (QWidget* w : centralWidget()->findChildren<QWidget*>()) {
+        const QString hint = w->property(kHintProperty).toString();
+        if (!hint.isEmpty()) {
+            // Most hints are the control's name: "ペン", "イメージ", "ペン の色".
+            w->setAccessibleName(hint);
+            w->setAccessibleDescription(hint);
+        }
+    }
+    // Each tool says the key that chooses it, in the buttons' order.
+    QToolButton* const tools[] = {dot, line, rects, fillrects, en, fillen, flood, spoite};
+    for (int i = 0; i < std::ssize(tools); ++i) {
+        QToolButton* b = tools[i];
+        b->setAccessibleDescription(b->property(kHintProperty).toString() + QStringLiteral(" (%1)").arg(i + 1));
+    }
+    // spoite's hint is a sentence on how to use it, so it is named apart.
+    spoite->setAccessibleName(QStringLiteral("スポイト"));
+    // The view shows the same picture as Image1, magnified.
+    Image2->setAccessibleName(Image1->accessibleName());
+    // transcolor's hint says how to use it; its caption names it.
+    transcolor->setAccessibleName(transcolor->caption());
+    for (Panel* swatch : {pencolor, brushcolor, transcolor})
+        swatch->setColorSpoken(Panel::ColorSpoken::Yes);
 }
 
 // The coordinate labels size themselves to their text, so "X:-12" is read

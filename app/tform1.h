@@ -143,6 +143,7 @@ private:
     // for anything else, or while a stroke is under way.
     std::optional<std::string> droppableFile(const QMimeData* data) const;
     void connectHandlers();
+    void setUpAccessibility();
     QToolButton* makeToolButton(Tool tool, const QString& name, int left, int top, const QString& hint, bool hintShown);
 
     std::unique_ptr<Dialogs> m_ownDialogs;

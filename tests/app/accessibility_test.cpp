@@ -1,0 +1,129 @@
+#include "tests/support/form_driver.h"
+
+#include <QAccessible>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace tesmora {
+namespace {
+
+using testing::FormDriver;
+
+QAccessibleInterface* accessible(QWidget* w)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+    EXPECT_NE(iface, nullptr) << w->objectName().toStdString();
+    return iface;
+}
+
+QString accessibleText(QWidget* w, QAccessible::Text t)
+{
+    QAccessibleInterface* iface = accessible(w);
+    return iface ? iface->text(t) : QString();
+}
+
+TEST(Accessibility, EveryControlHasItsDesignedNameDescriptionAndRole)
+{
+    FormDriver d;
+    TForm1& f = *d.form;
+    const QString spoiteHint = QStringLiteral("指定した場所の色を抽出  右クリック ：ペン 、左クリック：ブラシ");
+    struct Case {
+        QWidget* control;
+        QString name;
+        QString description;
+        QAccessible::Role role;
+    };
+    const Case cases[] = {
+        // Qt reads a checkable tool button as a check box.
+        {f.dot, QStringLiteral("ペン"), QStringLiteral("ペン (1)"), QAccessible::CheckBox},
+        {f.line, QStringLiteral("ライン"), QStringLiteral("ライン (2)"), QAccessible::CheckBox},
+        {f.rects, QStringLiteral("□枠"), QStringLiteral("□枠 (3)"), QAccessible::CheckBox},
+        {f.fillrects, QStringLiteral("■塗りつぶし"), QStringLiteral("■塗りつぶし (4)"), QAccessible::CheckBox},
+        {f.en, QStringLiteral("○枠"), QStringLiteral("○枠 (5)"), QAccessible::CheckBox},
+        {f.fillen, QStringLiteral("●塗りつぶし"), QStringLiteral("●塗りつぶし (6)"), QAccessible::CheckBox},
+        // Their tooltips stay hidden, but readers still hear the hints.
+        {f.flood, QStringLiteral("塗りつぶす"), QStringLiteral("塗りつぶす (7)"), QAccessible::CheckBox},
+        {f.spoite, QStringLiteral("スポイト"), spoiteHint + QStringLiteral(" (8)"), QAccessible::CheckBox},
+        {f.Image1, QStringLiteral("イメージ"), QStringLiteral("イメージ"), QAccessible::Graphic},
+        {f.pencolor, QStringLiteral("ペン の色"), QStringLiteral("ペン の色 #000000"), QAccessible::Button},
+        {f.brushcolor, QStringLiteral("ブラシ の色"), QStringLiteral("ブラシ の色 #FFFFFF"), QAccessible::Button},
+        {f.transcolor, QStringLiteral("透過色"), QStringLiteral("右クリック ：ペン 、左クリック：ブラシ #808000"),
+            QAccessible::Button},
+        {f.pos_x, QStringLiteral("X:0"), QString(), QAccessible::StaticText},
+        {f.pos_y, QStringLiteral("Y:0"), QString(), QAccessible::StaticText},
+        // Frames only frame: no name, and no colour of their own to say.
+        {f.Panel1, QString(), QString(), QAccessible::Border},
+        {f.Panel2, QString(), QString(), QAccessible::Border},
+        {f.Panel3, QString(), QString(), QAccessible::Border},
+        {f.Panel4, QString(), QString(), QAccessible::Border},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control->objectName().toStdString());
+        QAccessibleInterface* iface = accessible(c.control);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->text(QAccessible::Name), c.name);
+        EXPECT_EQ(iface->text(QAccessible::Description), c.description);
+        EXPECT_EQ(iface->role(), c.role);
+    }
+    // The magnified view is the same picture; what it describes is its own.
+    EXPECT_EQ(accessibleText(f.Image2, QAccessible::Name), QStringLiteral("イメージ"));
+    EXPECT_EQ(accessible(f.Image2)->role(), QAccessible::Graphic);
+}
+
+TEST(Accessibility, ToolButtonsSayWhichToolIsChosen)
+{
+    FormDriver d;
+    TForm1& f = *d.form;
+    const std::vector<QToolButton*> tools = {f.dot, f.line, f.rects, f.fillrects, f.en, f.fillen, f.flood, f.spoite};
+    for (QToolButton* chosen : {f.dot, f.flood, f.spoite, f.line}) {
+        d.selectTool(chosen);
+        for (QToolButton* b : tools) {
+            SCOPED_TRACE(chosen->objectName().toStdString() + " chosen, " + b->objectName().toStdString());
+            const QAccessible::State state = accessible(b)->state();
+            EXPECT_TRUE(state.checkable);
+            EXPECT_EQ(bool(state.checked), b == chosen);
+        }
+    }
+}
+
+TEST(Accessibility, CoordinateLabelsReadTheirCurrentText)
+{
+    FormDriver d;
+    TForm1& f = *d.form;
+    d.moveTo(FormDriver::pixel(5, 17));
+    EXPECT_EQ(accessibleText(f.pos_x, QAccessible::Name), QStringLiteral("X:5"));
+    EXPECT_EQ(accessibleText(f.pos_y, QAccessible::Name), QStringLiteral("Y:17"));
+}
+
+TEST(Accessibility, ColourSwatchesSayTheirColourWhenItChanges)
+{
+    struct Case {
+        Qt::MouseButton button;
+        Panel* TForm1::*changed;
+        Panel* TForm1::*unchanged;
+    };
+    // transcolor gives its olive to the pen with the left button and to the
+    // brush with the right.
+    const Case cases[] = {
+        {Qt::LeftButton, &TForm1::pencolor, &TForm1::brushcolor},
+        {Qt::RightButton, &TForm1::brushcolor, &TForm1::pencolor},
+    };
+    for (const Case& c : cases) {
+        FormDriver d;
+        Panel* changed = d.form.get()->*c.changed;
+        Panel* unchanged = d.form.get()->*c.unchanged;
+        SCOPED_TRACE(changed->objectName().toStdString());
+        const QString before = accessibleText(unchanged, QAccessible::Value);
+        QTest::mousePress(d.form->transcolor, c.button, {}, {10, 10});
+        QTest::mouseRelease(d.form->transcolor, c.button, {}, {10, 10});
+        EXPECT_EQ(accessibleText(changed, QAccessible::Value), QStringLiteral("#808000"));
+        EXPECT_TRUE(accessibleText(changed, QAccessible::Description).endsWith(QStringLiteral(" #808000")));
+        EXPECT_EQ(accessibleText(unchanged, QAccessible::Value), before);
+    }
+}
+
+} // namespace
+} // namespace tesmora
