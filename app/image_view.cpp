@@ -1,7 +1,9 @@
 #include "app/image_view.h"
 
+#include "core/image_size.h"
 #include "core/qt_colour.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -115,10 +117,51 @@ void ImageView::paintEvent(QPaintEvent*)
     // the device pixels a full one would.
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     p.drawImage(QRect(QPoint(0, 0), size()), m_shown);
+    if (m_keyCursor) {
+        // Black dashes on white stand out on any pixel colour.
+        const QRect frame = keyCursorArea().adjusted(0, 0, -1, -1);
+        p.setPen(QPen(Qt::white, 0));
+        p.drawRect(frame);
+        QPen dashes(Qt::black, 0);
+        dashes.setDashPattern({2, 2});
+        p.setPen(dashes);
+        p.drawRect(frame);
+    }
+}
+
+QRect ImageView::keyCursorArea() const
+{
+    if (!m_keyCursor)
+        return {};
+    return {m_keyCursor->x() * kZoom, m_keyCursor->y() * kZoom, kZoom, kZoom};
+}
+
+void ImageView::setKeyCursor(std::optional<QPoint> cell)
+{
+    if (cell == m_keyCursor)
+        return;
+    const QRect before = keyCursorArea();
+    m_keyCursor = cell;
+    update(before | keyCursorArea());
 }
 
 void ImageView::mousePressEvent(QMouseEvent* event) { emit mousePressed(event); }
-void ImageView::mouseMoveEvent(QMouseEvent* event) { emit mouseMoved(event); }
+
+void ImageView::mouseMoveEvent(QMouseEvent* event)
+{
+    // The pointer is in use again: the keyboard cursor goes until the next key.
+    setKeyCursor(std::nullopt);
+    emit mouseMoved(event);
+}
+
 void ImageView::mouseReleaseEvent(QMouseEvent* event) { emit mouseReleased(event); }
+
+void ImageView::keyPressEvent(QKeyEvent* event)
+{
+    event->ignore();
+    emit keyPressed(event);
+    if (!event->isAccepted())
+        QWidget::keyPressEvent(event);
+}
 
 } // namespace tesmora

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -28,16 +29,26 @@ public:
     // What the view paints, stretched over the whole view.
     const QImage& picture() const { return m_shown; }
 
+    // The keyboard cursor: a frame around one image pixel of a magnified
+    // view, drawn over the picture on screen only, never into a surface.
+    // None while the pointer is in use.
+    void setKeyCursor(std::optional<QPoint> cell);
+    std::optional<QPoint> keyCursor() const { return m_keyCursor; }
+    // The view pixels the cursor's frame covers; empty without a cursor.
+    QRect keyCursorArea() const;
+
 signals:
     void mousePressed(QMouseEvent* event);
     void mouseMoved(QMouseEvent* event);
     void mouseReleased(QMouseEvent* event);
+    void keyPressed(QKeyEvent* event);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void convert(const QRect& area);
@@ -46,6 +57,7 @@ private:
     QImage m_shown;
     // The surface pixels as last taken in by the comparing surfaceChanged().
     std::vector<Colour> m_taken;
+    std::optional<QPoint> m_keyCursor;
 };
 
 } // namespace tesmora

@@ -1,8 +1,11 @@
 #include "app/panel.h"
 
 #include <QAccessible>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <qdrawutil.h>
 
 namespace tesmora {
@@ -54,6 +57,34 @@ void Panel::paintEvent(QPaintEvent*)
         p.setFont(font());
         p.drawText(rect(), Qt::AlignCenter, m_caption);
     }
+    if (hasFocus()) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = rect().adjusted(2, 2, -2, -2);
+        option.backgroundColor = m_color;
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
+    }
+}
+
+void Panel::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+        emit spacePressed(event->modifiers());
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void Panel::focusInEvent(QFocusEvent* event)
+{
+    update();
+    QFrame::focusInEvent(event);
+}
+
+void Panel::focusOutEvent(QFocusEvent* event)
+{
+    update();
+    QFrame::focusOutEvent(event);
 }
 
 void Panel::mousePressEvent(QMouseEvent* event) { emit pressed(event); }

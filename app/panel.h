@@ -35,11 +35,16 @@ signals:
     void pressed(QMouseEvent* event);
     void released(QMouseEvent* event);
     void clicked();
+    // Space on a panel that has the keyboard focus; Shift held or not.
+    void spacePressed(Qt::KeyboardModifiers modifiers);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QColor m_color;

@@ -10,6 +10,7 @@
 #include "document/picture_file.h"
 #include "info/info.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
 #include <QClipboard>
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -29,7 +31,9 @@
 #include <QUrl>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tesmora {
 
@@ -133,6 +137,7 @@ TForm1::TForm1(Dialogs* dialogs, QWidget* parent) :
 
     m_surfaces.repaintNow = [this] { repaintNow(); };
     connectHandlers();
+    setUpKeyboard();
     FormCreate();
 }
 
@@ -420,8 +425,15 @@ void TForm1::repaintNow()
     for (const Rect& r : changes)
         view.append(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
     QVarLengthArray<BackingStoreArea, 4> areas;
-    if (const QRect r = Image2->takeSurfaceChanges({view.data(), static_cast<std::size_t>(view.size())}); !r.isEmpty())
-        areas.append({Image2, r, &Image2->picture()});
+    if (const QRect r = Image2->takeSurfaceChanges({view.data(), static_cast<std::size_t>(view.size())});
+        !r.isEmpty()) {
+        // The backing store gets the bare picture; the keyboard cursor's
+        // frame is drawn only by the view's own paint event.
+        if (Image2->keyCursor())
+            Image2->repaint(r);
+        else
+            areas.append({Image2, r, &Image2->picture()});
+    }
     if (const QRect r = Image1->takeSurfaceChanges(); !r.isEmpty())
         areas.append({Image1, r, &Image1->picture()});
     for (CoordinateLabel* label : m_labelsToPaint)
@@ -486,6 +498,9 @@ void TForm1::setCommandsEnabled(bool enabled)
     // or strand it, so the commands wait for the release.
     for (QAction* a :
         {New1, Open1, Save1, SaveAs1, Export1, Exit1, Undo1, filename1, N3, About1, Copy1, Paste1, Redo1, Quit1})
+        a->setEnabled(enabled);
+    // A tool chosen mid-stroke would finish the stroke with another tool.
+    for (QAction* a : m_toolKeys)
         a->setEnabled(enabled);
 }
 
@@ -575,6 +590,124 @@ void TForm1::pos_yMouseMove(QMouseEvent*)
     const QString hint = info::coordinateHint(pos_x->text(), pos_y->text());
     setHint(pos_x, hint, true);
     setHint(pos_y, hint, true);
+}
+
+void TForm1::setUpKeyboard()
+{
+    // 1 to 8 choose the tools in the buttons' order, as a click does.
+    for (QAbstractButton* b : m_toolGroup->buttons()) {
+        auto* key = new QAction(this);
+        const int id = m_toolGroup->id(b);
+        key->setObjectName(b->objectName() + QStringLiteral("Key"));
+        key->setShortcut(QKeySequence(Qt::Key_1 + id));
+        connect(key, &QAction::triggered, b, &QAbstractButton::click);
+        m_toolKeys.append(key);
+    }
+    std::sort(m_toolKeys.begin(), m_toolKeys.end(),
+        [](const QAction* a, const QAction* b) { return a->shortcut()[0].key() < b->shortcut()[0].key(); });
+    addActions(m_toolKeys);
+
+    // Tab goes from the view to the tools and the colours; a click on a tool
+    // or a colour keeps the focus where it was.
+    Image2->setFocusPolicy(Qt::StrongFocus);
+    for (QAbstractButton* b : m_toolGroup->buttons())
+        b->setFocusPolicy(Qt::TabFocus);
+    for (Panel* p : {pencolor, brushcolor, transcolor})
+        p->setFocusPolicy(Qt::TabFocus);
+    QWidget* order[] = {
+        Image2, dot, line, rects, fillrects, en, fillen, flood, spoite, pencolor, brushcolor, transcolor};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+
+    connect(Image2, &ImageView::keyPressed, this, &TForm1::Image2KeyDown);
+    connect(pencolor, &Panel::spacePressed, this, &TForm1::pencolorSpace);
+    connect(brushcolor, &Panel::spacePressed, this, &TForm1::brushcolorSpace);
+    connect(transcolor, &Panel::spacePressed, this, &TForm1::transcolorSpace);
+}
+
+void TForm1::Image2KeyDown(QKeyEvent* event)
+{
+    const int step = event->modifiers().testFlag(Qt::ShiftModifier) ? 4 : 1;
+    switch (event->key()) {
+    case Qt::Key_Left: moveKeyCursor({-step, 0}); break;
+    case Qt::Key_Right: moveKeyCursor({step, 0}); break;
+    case Qt::Key_Up: moveKeyCursor({0, -step}); break;
+    case Qt::Key_Down: moveKeyCursor({0, step}); break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->isAutoRepeat())
+            break;
+        keyCursorSpace(event->modifiers().testFlag(Qt::ShiftModifier) ? Qt::RightButton : Qt::LeftButton);
+        break;
+    case Qt::Key_Escape:
+        // Ends a shape where it is, as a release there would.
+        if (m_keyButton != Qt::NoButton)
+            keyCursorSpace(m_keyButton);
+        break;
+    default: return;
+    }
+    event->accept();
+}
+
+void TForm1::moveKeyCursor(QPoint step)
+{
+    const QPoint cell = Image2->keyCursor() ? m_keyCell + step : m_keyCell;
+    m_keyCell = {std::clamp(cell.x(), 0, kImageSize - 1), std::clamp(cell.y(), 0, kImageSize - 1)};
+    Image2->setKeyCursor(m_keyCell);
+    sendKeyCursorEvent(QEvent::MouseMove, Qt::NoButton);
+    Image2->setAccessibleDescription(QStringLiteral("X:%1,Y:%2").arg(m_keyCell.x()).arg(m_keyCell.y()));
+    repaintNow();
+}
+
+void TForm1::keyCursorSpace(Qt::MouseButton button)
+{
+    if (!Image2->keyCursor()) {
+        // The first key shows the cursor where it was last left.
+        moveKeyCursor({0, 0});
+    }
+    if (m_keyButton != Qt::NoButton) {
+        const Qt::MouseButton held = std::exchange(m_keyButton, Qt::NoButton);
+        sendKeyCursorEvent(QEvent::MouseButtonRelease, held);
+    } else {
+        sendKeyCursorEvent(QEvent::MouseButtonPress, button);
+        // A shape follows the arrows until the next Space; the pen, the
+        // flood fill and the picker act at once.
+        const Tool tool = currentTool();
+        if (m_state.drawing && tool != Tool::dot && tool != Tool::flood && tool != Tool::spoite)
+            m_keyButton = button;
+        else
+            sendKeyCursorEvent(QEvent::MouseButtonRelease, button);
+    }
+    repaintNow();
+}
+
+void TForm1::sendKeyCursorEvent(QEvent::Type type, Qt::MouseButton button)
+{
+    const QPointF at(m_keyCell.x() * kZoom + kZoom / 2, m_keyCell.y() * kZoom + kZoom / 2);
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button)
+        : type == QEvent::MouseMove                                ? Qt::MouseButtons(m_keyButton)
+                                                                   : Qt::MouseButtons(Qt::NoButton);
+    QMouseEvent event(type, at, Image2->mapToGlobal(at), button, held, Qt::NoModifier);
+    switch (type) {
+    case QEvent::MouseButtonPress: Image2MouseDown(&event); break;
+    case QEvent::MouseButtonRelease: Image2MouseUp(&event); break;
+    default: Image2MouseMove(&event); break;
+    }
+}
+
+void TForm1::pencolorSpace(Qt::KeyboardModifiers) { pencolorClick(); }
+void TForm1::brushcolorSpace(Qt::KeyboardModifiers) { brushcolorClick(); }
+
+void TForm1::transcolorSpace(Qt::KeyboardModifiers modifiers)
+{
+    // As a press and its release with the left button, or the right with Shift.
+    const Qt::MouseButton button = modifiers.testFlag(Qt::ShiftModifier) ? Qt::RightButton : Qt::LeftButton;
+    const QPointF at = transcolor->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, transcolor->mapToGlobal(at), button, button, Qt::NoModifier);
+    transcolorMouseDown(&press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, transcolor->mapToGlobal(at), button, {}, Qt::NoModifier);
+    transcolorMouseUp(&release);
 }
 
 std::optional<std::string> TForm1::droppableFile(const QMimeData* data) const

@@ -10,6 +10,7 @@
 #include "surface/surfaces.h"
 #include "tools/tools.h"
 
+#include <QEvent>
 #include <QMainWindow>
 #include <QVarLengthArray>
 
@@ -122,6 +123,13 @@ public:
     void N3Click();
     void About1Click();
     void pos_yMouseMove(QMouseEvent* event);
+    void Image2KeyDown(QKeyEvent* event);
+    void pencolorSpace(Qt::KeyboardModifiers modifiers);
+    void brushcolorSpace(Qt::KeyboardModifiers modifiers);
+    void transcolorSpace(Qt::KeyboardModifiers modifiers);
+
+    // The keys that choose the tools, in the buttons' order.
+    const QList<QAction*>& toolKeys() const { return m_toolKeys; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -144,6 +152,14 @@ private:
     std::optional<std::string> droppableFile(const QMimeData* data) const;
     void connectHandlers();
     void setUpAccessibility();
+    void setUpKeyboard();
+    // Moves the keyboard cursor by a step in image pixels, as a pointer
+    // move to the new cell would move it.
+    void moveKeyCursor(QPoint step);
+    // Sends a pointer event at the keyboard cursor's cell centre through
+    // the view's mouse handlers, so keys draw exactly as the mouse does.
+    void sendKeyCursorEvent(QEvent::Type type, Qt::MouseButton button);
+    void keyCursorSpace(Qt::MouseButton button);
     QToolButton* makeToolButton(Tool tool, const QString& name, int left, int top, const QString& hint, bool hintShown);
 
     std::unique_ptr<Dialogs> m_ownDialogs;
@@ -159,6 +175,11 @@ private:
     QVarLengthArray<CoordinateLabel*, 2> m_labelsToPaint;
     // Where coordinate labels changed size, in their parent's coordinates.
     QRect m_labelsResized;
+    QList<QAction*> m_toolKeys;
+    // The keyboard cursor's cell; it stays where it was while hidden.
+    QPoint m_keyCell;
+    // The button a stroke begun by the keyboard holds until its second Space.
+    Qt::MouseButton m_keyButton = Qt::NoButton;
 };
 
 } // namespace tesmora

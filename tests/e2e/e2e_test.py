@@ -685,6 +685,47 @@ def check_drawing_and_undo(editor):
     return with_rect
 
 
+def check_keyboard_drawing(editor, image):
+    """Draws a rectangle with keys alone: Tab round to the view, the tool
+    key, arrows and Space. The keyboard cursor shows on the screen until the
+    pointer moves over the view, and never in the image."""
+    # The pointer rests off the view, where it cannot take the cursor away.
+    editor.move(*editor.point(330, 40))
+    # The view has the focus from the drawing before; Tab goes round the
+    # view, the tools (one stop, as radio buttons are) and the three colour
+    # panels back to it.
+    editor.keys(*["Tab"] * 5)
+    editor.keys("3")
+    editor.keys("Right", *["Right"] * 8, "Down", "Down")  # the first arrow shows the cursor at (0,0)
+    editor.keys("space", "shift+Right", "shift+Right", "Down", "Down", "Down", "Down", "space")
+    boxed = copy_image(image)
+    fill(boxed, 8, 2, 16, 6, BLACK)
+    fill(boxed, 9, 3, 15, 5, image[3][9])
+    cursor = (16, 6)
+
+    def drawn_with_cursor():
+        editor.alive()
+        shot = editor.x.screenshot()
+        # Away from the cursor's cell both views show the image exactly; the
+        # cell's own pixels are compared below.
+        cx, cy = cursor
+        ox, oy = editor.point(*IMAGE2)
+        cell = [(vx, vy) for vy in range(8 * cy, 8 * cy + 8) for vx in range(8 * cx, 8 * cx + 8)]
+        diffs = [
+            d for d in editor.view_diff(shot, boxed) if not any(f"({vx},{vy})" in d for vx, vy in cell)
+        ]
+        if diffs:
+            return False, describe_diff(diffs)
+        plain = [BLACK if vx % 8 == 0 or vy % 8 == 0 else boxed[cy][cx] for vx, vy in cell]
+        shown = [shot.px(ox + vx, oy + vy) for vx, vy in cell]
+        return shown != plain, "no keyboard cursor on its cell"
+
+    wait_until(drawn_with_cursor, "the rectangle drawn by keys, the keyboard cursor on its last cell")
+    editor.move(*editor.image_point(20, 20))
+    editor.wait_for_image(boxed, "the keyboard cursor gone once the pointer moves over the view")
+    return boxed
+
+
 def check_save_as(editor, folder, image):
     editor.keys("ctrl+shift+s")
     dialog = editor.wait_for_dialog("the Save As dialog")
@@ -870,6 +911,9 @@ def main():
         done(step)
         step = "filled rectangle, pen stroke, Undo"
         image = check_drawing_and_undo(editor)
+        done(step)
+        step = "keyboard only: Tab to the view, tool key, arrows, Space"
+        image = check_keyboard_drawing(editor, image)
         done(step)
         step = "Save As through the file dialog"
         saved = check_save_as(editor, folder, image)
