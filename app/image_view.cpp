@@ -3,6 +3,7 @@
 #include "core/image_size.h"
 #include "core/qt_colour.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -106,6 +107,21 @@ QRect ImageView::takeSurfaceChanges(std::span<const QRect> areas)
         changed |= r;
     }
     return changed;
+}
+
+void ImageView::focusInEvent(QFocusEvent* event)
+{
+    // Only a focus that came from the keyboard shows: a click into the view
+    // leaves the window as mouse users know it.
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        emit keyboardFocusChanged(true);
+    QWidget::focusInEvent(event);
+}
+
+void ImageView::focusOutEvent(QFocusEvent* event)
+{
+    emit keyboardFocusChanged(false);
+    QWidget::focusOutEvent(event);
 }
 
 void ImageView::paintEvent(QPaintEvent*)

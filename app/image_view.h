@@ -42,8 +42,13 @@ signals:
     void mouseMoved(QMouseEvent* event);
     void mouseReleased(QMouseEvent* event);
     void keyPressed(QKeyEvent* event);
+    // The focus came by Tab (true) or went (false): the view has no room for
+    // a frame of its own, so its panel shows one.
+    void keyboardFocusChanged(bool focused);
 
 protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -57,13 +57,21 @@ void Panel::paintEvent(QPaintEvent*)
         p.setFont(font());
         p.drawText(rect(), Qt::AlignCenter, m_caption);
     }
-    if (hasFocus()) {
+    if (hasFocus() || m_childFocusFrame) {
         QStyleOptionFocusRect option;
         option.initFrom(this);
         option.rect = rect().adjusted(2, 2, -2, -2);
         option.backgroundColor = m_color;
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
     }
+}
+
+void Panel::setChildFocusFrame(bool shown)
+{
+    if (shown == m_childFocusFrame)
+        return;
+    m_childFocusFrame = shown;
+    update();
 }
 
 void Panel::keyPressEvent(QKeyEvent* event)

@@ -30,6 +30,10 @@ public:
     QString spokenColor() const { return m_color.name(QColor::HexRgb).toUpper(); }
     void setBevelLowered(bool lowered);
     bool bevelLowered() const { return m_lowered; }
+    // A focus frame for a child that has the keyboard focus and no room for
+    // a frame of its own (the magnified view in its panel).
+    void setChildFocusFrame(bool shown);
+    bool childFocusFrame() const { return m_childFocusFrame; }
 
 signals:
     void pressed(QMouseEvent* event);
@@ -50,6 +54,7 @@ private:
     QColor m_color;
     QColor m_captionColor{Qt::black};
     QString m_caption;
+    bool m_childFocusFrame = false;
     bool m_lowered = false;
     ColorSpoken m_colorSpoken = ColorSpoken::No;
 };

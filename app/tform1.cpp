@@ -351,6 +351,7 @@ void TForm1::connectHandlers()
     connect(Image2, &ImageView::mousePressed, this, &TForm1::Image2MouseDown);
     connect(Image2, &ImageView::mouseMoved, this, &TForm1::Image2MouseMove);
     connect(Image2, &ImageView::mouseReleased, this, &TForm1::Image2MouseUp);
+    connect(Image2, &ImageView::keyboardFocusChanged, Panel2, &Panel::setChildFocusFrame);
 
     connect(pencolor, &Panel::clicked, this, &TForm1::pencolorClick);
     connect(pencolor, &Panel::pressed, this, &TForm1::pencolorMouseDown);

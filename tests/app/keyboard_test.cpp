@@ -308,11 +308,18 @@ TEST(Keyboard, TabGoesFromTheViewToTheToolsAndTheColours)
     FormDriver d;
     TForm1& f = *d.form;
     KeyDriver k(d);
+    const QImage viewPanelAtStart = widgetPicture(f.Panel2);
+    EXPECT_FALSE(f.Panel2->childFocusFrame()) << "the focus the view has at start shows nothing";
     const QWidget* expected[] = {f.Image2, f.dot, f.pencolor, f.brushcolor, f.transcolor, f.Image2};
     for (const QWidget* w : expected) {
         ASSERT_EQ(f.focusWidget(), w) << "expected " << w->objectName().toStdString() << ", not "
                                       << f.focusWidget()->objectName().toStdString();
+        if (w == f.Image2 && w != expected[0]) {
+            EXPECT_TRUE(f.Panel2->childFocusFrame());
+            EXPECT_NE(widgetPicture(f.Panel2), viewPanelAtStart) << "Tab to the view shows a focus frame";
+        }
         k.key(Qt::Key_Tab);
+        EXPECT_FALSE(f.Panel2->childFocusFrame() && f.focusWidget() != f.Image2);
     }
     ASSERT_EQ(f.focusWidget(), f.dot);
     k.key(Qt::Key_Right);
