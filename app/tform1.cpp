@@ -672,10 +672,9 @@ void TForm1::keyCursorSpace(Qt::MouseButton button)
         sendKeyCursorEvent(QEvent::MouseButtonRelease, held);
     } else {
         sendKeyCursorEvent(QEvent::MouseButtonPress, button);
-        // A shape follows the arrows until the next Space; the pen, the
-        // flood fill and the picker act at once.
-        const Tool tool = currentTool();
-        if (m_state.drawing && tool != Tool::dot && tool != Tool::flood && tool != Tool::spoite)
+        // A shape follows the arrows until the next Space; the pen clicks,
+        // and the flood fill and the picker never start a stroke.
+        if (m_state.drawing && currentTool() != Tool::dot)
             m_keyButton = button;
         else
             sendKeyCursorEvent(QEvent::MouseButtonRelease, button);
