@@ -17,7 +17,8 @@ int main(int argc, char* argv[])
     QApplication::setStyle(new tesmora::TesmoraStyle);
     QApplication::setApplicationName(QLatin1String(tesmora::kApplicationName));
     QApplication::setApplicationVersion(QLatin1String(tesmora::kApplicationVersion));
-    QApplication::setDesktopFileName(QStringLiteral("tesmora"));
+    // Lets the desktop match the window to its entry (icon, name, taskbar group).
+    QApplication::setDesktopFileName(QLatin1String(tesmora::kApplicationId));
     // Every window of the program carries the icon, the dialogs included.
     QApplication::setWindowIcon(tesmora::windowIcon());
 

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Installs what Tesmora needs on Debian 12, as root. Cheap when nothing is
-# missing: it only asks dpkg. Usage: scripts/setup.sh run|test
+# Installs what Tesmora needs on Debian 12. Cheap when nothing is missing: it
+# only asks dpkg. Run it as yourself: only apt-get runs as root, through sudo.
+# Usage: scripts/setup.sh run|test
 set -euo pipefail
 
 need=(g++ cmake ninja-build zlib1g-dev qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev fonts-ipafont-gothic fonts-noto-cjk)
 if [[ "${1:-run}" == test ]]; then
     need+=(libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev
            xvfb xauth xdotool x11-utils imagemagick desktop-file-utils valgrind time python3
-           dbus-daemon at-spi2-core python3-pyatspi)
+           dbus-daemon at-spi2-core python3-pyatspi
+           dpkg-dev file fakeroot lintian appstream man-db)
 fi
 
 missing=()
@@ -16,11 +18,37 @@ for p in "${need[@]}"; do
 done
 if ((${#missing[@]})); then
     echo "Installing: ${missing[*]}"
-    if [[ $(id -u) -ne 0 ]]; then
-        echo "Run as root (or install these with sudo apt-get install)." >&2
+    if [[ $(id -u) -eq 0 ]]; then
+        as_root=()
+    elif command -v sudo >/dev/null; then
+        echo "(apt-get runs through sudo, which may ask for your password)"
+        as_root=(sudo)
+    else
+        echo "Installing packages needs root, and sudo is not installed. As root, run:" >&2
+        echo "  apt-get install --no-install-recommends ${missing[*]}" >&2
+        echo "then run this command again as yourself." >&2
         exit 1
     fi
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    if ! "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq ||
+        ! "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+            apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
+        echo "Could not install the packages above. With root rights, run:" >&2
+        echo "  apt-get install --no-install-recommends ${missing[*]}" >&2
+        exit 1
+    fi
+fi
+
+# A build folder left by an earlier run as root cannot be written by anyone
+# else; say so plainly instead of letting CMake fail on its cache.
+root=$(cd "$(dirname "$0")/.." && pwd)
+for dir in build build-test build-asan build-fuzz; do
+    if [[ -e $root/$dir && ! -w $root/$dir ]] || [[ -e $root/$dir/CMakeCache.txt && ! -w $root/$dir/CMakeCache.txt ]]; then
+        echo "$dir/ belongs to $(stat -c %U "$root/$dir") and you cannot write to it;" \
+            "remove it (sudo rm -rf $root/$dir) and run this again." >&2
+        exit 1
+    fi
+done
+if [[ $(id -u) -eq 0 && -n ${SUDO_USER:-} ]]; then
+    echo "Note: running as root through sudo; what it builds will belong to root." \
+        "Run it as yourself: it uses sudo only to install packages." >&2
 fi

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Installs the build into a fresh prefix and checks what a desktop needs:
 the program, a menu entry that desktop-file-validate accepts and that points
-at both, and the icon in every hicolor size, all drawn from the one design.
+at both, the icon in every hicolor size, all drawn from the one design, the
+metadata and the manual page, and a desktop database that offers the program
+for BMP files. Then uninstalls, and checks that nothing of it is left.
 
-Usage: install_test.py CMAKE BUILD_DIR
+Usage: install_test.py CMAKE BUILD_DIR APP_ID
 Exit status 0 on success, 1 on a failure, 77 when the tools are missing
 outside CI (in CI, CI=true, missing tools are a failure).
 """
@@ -19,7 +21,7 @@ from needed_tools import missing_tools_exit_code
 
 SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
 CONVERT = "/usr/bin/convert"
-NEEDED = ["desktop-file-validate", CONVERT]
+NEEDED = ["desktop-file-validate", "update-desktop-database", CONVERT]
 
 
 class Failure(Exception):
@@ -56,15 +58,26 @@ def desktop_entry(path):
     return entry
 
 
-def check(prefix):
+def check(prefix, app_id):
     problems = []
     binary = os.path.join(prefix, "bin", "tesmora")
     if not os.access(binary, os.X_OK):
         problems.append("bin/tesmora missing or not executable")
 
-    desktop = os.path.join(prefix, "share", "applications", "tesmora.desktop")
+    desktop = os.path.join(prefix, "share", "applications", f"{app_id}.desktop")
     if not os.path.isfile(desktop):
-        raise Failure("share/applications/tesmora.desktop missing")
+        raise Failure(f"share/applications/{app_id}.desktop missing")
+    for rel in (f"share/metainfo/{app_id}.metainfo.xml", "share/man/man1/tesmora.1.gz"):
+        if not os.path.isfile(os.path.join(prefix, rel)):
+            problems.append(f"{rel} missing")
+    # The install rebuilt the desktop database: BMP files are offered to us.
+    cache = os.path.join(prefix, "share", "applications", "mimeinfo.cache")
+    offered = []
+    if os.path.isfile(cache):
+        with open(cache, encoding="utf-8") as f:
+            offered = [line.strip() for line in f if line.startswith("image/bmp=")]
+    if not any(f"{app_id}.desktop" in line.split("=", 1)[1].split(";") for line in offered):
+        problems.append(f"mimeinfo.cache does not offer {app_id}.desktop for image/bmp: {offered}")
     out = subprocess.run(["desktop-file-validate", desktop], capture_output=True, text=True, timeout=60)
     # Hints and warnings count too: the entry should be clean, not merely accepted.
     if out.returncode != 0 or out.stdout.strip() or out.stderr.strip():
@@ -117,10 +130,10 @@ def check(prefix):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) != 4:
         print(__doc__, file=sys.stderr)
         return 2
-    cmake, build = sys.argv[1:]
+    cmake, build, app_id = sys.argv[1:]
     code = missing_tools_exit_code(NEEDED)
     if code is not None:
         return code
@@ -129,10 +142,21 @@ def main():
         out = subprocess.run([cmake, "--install", build, "--prefix", prefix], capture_output=True, text=True, timeout=300)
         if out.returncode != 0:
             raise Failure(f"cmake --install failed:\n{out.stdout}{out.stderr}")
-        problems = check(prefix)
+        problems = check(prefix, app_id)
         if problems:
             raise Failure("\n  ".join(["the installed tree is wrong:"] + problems))
-        print(f"PASS: {len(SIZES)} icon sizes, a valid desktop entry and the program under the prefix")
+
+        out = subprocess.run([cmake, "--build", build, "--target", "uninstall"], capture_output=True, text=True, timeout=300)
+        if out.returncode != 0:
+            raise Failure(f"the uninstall target failed:\n{out.stdout}{out.stderr}")
+        # Folders may stay; every file goes, but for the rebuilt (now empty) database.
+        left = [os.path.relpath(os.path.join(d, f), prefix) for d, _, files in os.walk(prefix) for f in files]
+        if left != ["share/applications/mimeinfo.cache"]:
+            raise Failure(f"uninstall left {sorted(left)}")
+        with open(os.path.join(prefix, left[0]), encoding="utf-8") as f:
+            if app_id in f.read():
+                raise Failure("after uninstall the desktop database still offers the program")
+        print(f"PASS: {len(SIZES)} icon sizes, a valid desktop entry, metadata, manual page, database; uninstalled")
         return 0
     except (Failure, subprocess.TimeoutExpired) as e:
         print(f"FAIL: {e}", file=sys.stderr)
