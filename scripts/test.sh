@@ -31,6 +31,10 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 echo "== fuzz (bounded)"
 scripts/fuzz.sh "${TESMORA_FUZZ_SECONDS:-60}"
 
-# One closing line for both test runs; a failure above has already stopped the script.
+# One closing line for both test runs; a failure above has already stopped the
+# script. Skipped tests (root-only checks run by a user, say) are not passes.
 total() { grep -oE 'tests failed out of [0-9]+' "$1" | grep -oE '[0-9]+$'; }
-echo "tests: $(($(total build-test/ctest.log) + $(total build-asan/ctest.log))) passed, 0 failed"
+skipped() { grep -cE '^[[:space:]]+[0-9]+ - .* \(Skipped\)$' "$1" || true; }
+all=$(($(total build-test/ctest.log) + $(total build-asan/ctest.log)))
+skips=$(($(skipped build-test/ctest.log) + $(skipped build-asan/ctest.log)))
+echo "tests: $((all - skips)) passed, ${skips} skipped, 0 failed"
