@@ -18,6 +18,7 @@ for p in "${need[@]}"; do
 done
 if ((${#missing[@]})); then
     echo "Installing: ${missing[*]}"
+    by_hand="apt-get install --no-install-recommends ${missing[*]}"
     if [[ $(id -u) -eq 0 ]]; then
         as_root=()
     elif command -v sudo >/dev/null; then
@@ -25,7 +26,7 @@ if ((${#missing[@]})); then
         as_root=(sudo)
     else
         echo "Installing packages needs root, and sudo is not installed. As root, run:" >&2
-        echo "  apt-get install --no-install-recommends ${missing[*]}" >&2
+        echo "  $by_hand" >&2
         echo "then run this command again as yourself." >&2
         exit 1
     fi
@@ -33,7 +34,7 @@ if ((${#missing[@]})); then
         ! "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
             apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
         echo "Could not install the packages above. With root rights, run:" >&2
-        echo "  apt-get install --no-install-recommends ${missing[*]}" >&2
+        echo "  $by_hand" >&2
         exit 1
     fi
 fi
