@@ -147,7 +147,7 @@ def check_manual(root):
         out = run("man", "--warnings", *extra, "-l", page, env=env)
         if out.returncode != 0 or out.stderr.strip():
             problems.append(f"man --warnings {' '.join(extra)}: {out.stderr.strip() or out.returncode}")
-    text = run("man", "-l", page, env=dict(env, MAN_KEEP_FORMATTING="")).stdout
+    text = run("man", "-l", page, env=env).stdout
     for wanted in ("--export", "--help", "--version", "olive", "Ctrl+Z", ".bmp"):
         if wanted not in text.replace("\u2010", "-").replace("\u2212", "-"):
             problems.append(f"the manual page does not mention {wanted}")
