@@ -6,8 +6,8 @@
 #include "app/glyphs.h"
 #include "app/qt_dialogs.h"
 #include "core/qt_colour.h"
-#include "document/byte_source.h"
-#include "document/picture_file.h"
+#include "formats/byte_source.h"
+#include "formats/qt/picture_file.h"
 #include "info/info.h"
 
 #include <QAbstractButton>

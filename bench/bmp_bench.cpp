@@ -1,7 +1,7 @@
 // Opening a large BMP in the editor: decode every row and fit it into 32 x 32.
 
 #include "bmp_big_picture.h"
-#include "document/bmp.h"
+#include "formats/bmp.h"
 
 #include <benchmark/benchmark.h>
 

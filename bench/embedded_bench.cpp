@@ -3,10 +3,10 @@
 // picture, and the costliest pictures the limits let through, all under
 // 1 MiB.
 
-#include "document/bmp.h"
-#include "document/embedded_decoders.h"
-#include "document/jpeg_payload.h"
-#include "tests/document/crafted_payloads.h"
+#include "formats/bmp.h"
+#include "formats/qt/embedded_decoders.h"
+#include "formats/jpeg_payload.h"
+#include "tests/support/crafted_payloads.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,10 +2,10 @@
 
 #include "core/application.h"
 #include "document/atomic_file.h"
-#include "document/bmp.h"
-#include "document/embedded_decoders.h"
-#include "document/file_source.h"
-#include "document/picture_file.h"
+#include "formats/bmp.h"
+#include "formats/qt/embedded_decoders.h"
+#include "formats/file_source.h"
+#include "formats/qt/picture_file.h"
 
 #include <QFile>
 

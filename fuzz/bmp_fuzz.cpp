@@ -5,9 +5,9 @@
 // fitted one. A stand-in embedded decoder driven by the payload bytes
 // exercises the checks between an embedded decoder and the sink.
 
-#include "document/bmp.h"
-#include "document/embedded_decoders.h"
-#include "document/picture_file.h"
+#include "formats/bmp.h"
+#include "formats/qt/embedded_decoders.h"
+#include "formats/qt/picture_file.h"
 
 #include <QLoggingCategory>
 

@@ -20,7 +20,7 @@ set -euo pipefail
 seconds="${1:-60}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TESMORA_FUZZ_BUILD_DIR:-$root/build-fuzz}"
-testdata="${TESMORA_TESTDATA_DIR:-$root/../shared/testdata}"
+testdata="$root/tests/data"
 
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \

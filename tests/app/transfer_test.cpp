@@ -1,4 +1,4 @@
-#include "document/bmp.h"
+#include "formats/bmp.h"
 #include "tests/support/form_driver.h"
 #include "tests/support/pictures.h"
 

@@ -1,6 +1,6 @@
-#include "document/bmp.h"
+#include "formats/bmp.h"
 #include "document/document_commands.h"
-#include "document/picture_file.h"
+#include "formats/qt/picture_file.h"
 #include "tests/support/form_driver.h"
 
 #include <QDir>

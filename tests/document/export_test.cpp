@@ -1,5 +1,5 @@
-#include "document/byte_source.h"
-#include "document/picture_file.h"
+#include "formats/byte_source.h"
+#include "formats/qt/picture_file.h"
 #include "tests/support/form_driver.h"
 
 #include <QFile>
