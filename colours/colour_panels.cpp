@@ -1,5 +1,7 @@
 #include "colours/colour_panels.h"
 
+#include "surface/pen_colour.h"
+
 namespace tesmora {
 
 std::optional<Colour> ColourPanels::runDialog()
@@ -26,11 +28,7 @@ std::optional<Colour> ColourPanels::chooseBrush()
     return c;
 }
 
-void ColourPanels::setPen(Colour c)
-{
-    m_image.pen.color = c;
-    m_state.pen_color = c;
-}
+void ColourPanels::setPen(Colour c) { setPenColor(m_state, m_image, c); }
 
 void ColourPanels::setBrush(Colour c) { m_image.brush.color = c; }
 

@@ -8,20 +8,20 @@ namespace {
 Rect wholeOf(const Surface& s) { return Rect{0, 0, s.width(), s.height()}; }
 } // namespace
 
-void Surfaces::copy_bmp(std::string_view mode)
+void Surfaces::copy_bmp(CopyMode mode)
 {
     // Showing an image in the view stretches it eight-fold and draws the grid
-    // over it in one go; the other modes leave the grid to waku.
-    if (mode == "buckup") {
+    // over it in one go; taking the checkpoint leaves the grid to waku.
+    switch (mode.kind()) {
+    case CopyMode::Kind::buckup:
         BitBlt(buck_bmp, 0, 0, kImageSize, kImageSize, Image1, 0, 0);
         waku();
-    } else if (mode == "copy") {
-        m_view.show(Image1);
-    } else if (mode == "restore") {
+        break;
+    case CopyMode::Kind::copy: m_view.show(Image1); break;
+    case CopyMode::Kind::restore:
         BitBlt(Image1, 0, 0, kImageSize, kImageSize, buck_bmp, 0, 0);
         m_view.show(buck_bmp);
-    } else {
-        waku();
+        break;
     }
     repaint();
 }

@@ -10,6 +10,32 @@
 
 namespace tesmora {
 
+// What copy_bmp copies, by the modes' own names: "buckup" takes the
+// checkpoint, "copy" shows the image in the view, "restore" brings the
+// checkpoint back. A mode is made from its name while compiling, so a
+// misspelt mode does not build instead of silently copying nothing.
+class CopyMode {
+public:
+    enum class Kind { buckup, copy, restore };
+
+    consteval CopyMode(const char* name) : m_kind(kindOf(name)) { }
+    constexpr Kind kind() const noexcept { return m_kind; }
+
+private:
+    static consteval Kind kindOf(std::string_view name)
+    {
+        if (name == "buckup")
+            return Kind::buckup;
+        if (name == "copy")
+            return Kind::copy;
+        if (name == "restore")
+            return Kind::restore;
+        throw "copy_bmp knows the modes \"buckup\", \"copy\" and \"restore\" only";
+    }
+
+    Kind m_kind;
+};
+
 // The three surfaces behind the editor: the 32 x 32 document, its eight-fold
 // magnified view with the pixel grid, and the hidden checkpoint for Undo.
 class Surfaces {
@@ -31,10 +57,8 @@ public:
     // so the user sees each step of a drag as it happens.
     std::function<void()> repaintNow;
 
-    // Copies between the surfaces by mode name ("buckup", "copy", "restore",
-    // compared whole and case-sensitively; any other name copies nothing),
-    // then draws the grid and repaints.
-    void copy_bmp(std::string_view mode);
+    // Copies between the surfaces by mode, then draws the grid and repaints.
+    void copy_bmp(CopyMode mode);
 
     // Black grid lines on every eighth row and column of the magnified view.
     void waku();

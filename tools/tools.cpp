@@ -1,5 +1,7 @@
 #include "tools/tools.h"
 
+#include "surface/pen_colour.h"
+
 namespace tesmora {
 
 namespace {
@@ -190,7 +192,7 @@ void ToolHandlers::floodFill(Point pixel)
         const ScopedBrushColour brushInPenColour(image, image.pen.color);
         image.ExtFloodFill(pixel.x, pixel.y, seedColour);
     }
-    m_state.pen_color = image.pen.color;
+    setPenColor(m_state, image, image.pen.color);
     m_surfaces.copy_bmp("copy");
     m_state.modified = true;
 }
@@ -202,10 +204,7 @@ PickEffect ToolHandlers::pick(MouseButton button, Point pixel)
     if (picked == clInvalid)
         return PickEffect::None;
     switch (button) {
-    case MouseButton::Left:
-        image.pen.color = picked;
-        m_state.pen_color = picked;
-        return PickEffect::Pen;
+    case MouseButton::Left: setPenColor(m_state, image, picked); return PickEffect::Pen;
     case MouseButton::Right: image.brush.color = picked; return PickEffect::Brush;
     case MouseButton::Middle:
     case MouseButton::Other: break;

@@ -53,23 +53,21 @@ TEST_F(SurfacesTest, BlankFillsBothViewsTakesTheCheckpointAndSetsTheBrush)
 
 TEST_F(SurfacesTest, EachModeCopiesWhatItNamesAndAlwaysDrawsTheGridAndRepaints)
 {
+    // Any other name does not build: tests/build_rules tries them.
     struct Case {
-        const char* mode;
+        const char* name;
+        CopyMode mode;
         bool viewFollowsImage;
         bool checkpointTaken;
         bool imageRestored;
     };
     const Case cases[] = {
-        {"copy", true, false, false},
-        {"buckup", false, true, false},
-        {"restore", false, false, true},
-        {"Copy", false, false, false}, // names are case-sensitive
-        {"copy ", false, false, false}, // and compared whole
-        {"backup", false, false, false},
-        {"", false, false, false},
+        {"copy", "copy", true, false, false},
+        {"buckup", "buckup", false, true, false},
+        {"restore", "restore", false, false, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("mode '") + c.mode + "'");
+        SCOPED_TRACE(std::string("mode '") + c.name + "'");
         Blanked f;
         f.s.Image1.SetPixel(3, 4, clRed);
         f.s.Image2.SetPixel(100, 100, clGreen); // a stray view pixel that only a copy replaces
@@ -198,7 +196,7 @@ TEST_F(SurfacesTest, ACopyKeepsTheViewExactWhateverChangedBetweenCopies)
         case 4: s.Image2.writablePixels()[static_cast<std::size_t>(y * 256 + x)] = c; break;
         default: break;
         }
-        s.copy_bmp(round % 5 == 4 ? "restore" : "copy");
+        s.copy_bmp(round % 5 == 4 ? CopyMode("restore") : CopyMode("copy"));
         ASSERT_NO_FATAL_FAILURE(expectViewShows(s, s.Image1)) << "round " << round;
     }
 }
