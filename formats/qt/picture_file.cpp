@@ -1,9 +1,10 @@
 #include "formats/qt/picture_file.h"
 
 #include "formats/bmp.h"
-#include "formats/qt/embedded_decoders.h"
 #include "formats/icon_file.h"
+#include "formats/olive_alpha.h"
 #include "formats/png_file.h"
+#include "formats/qt/embedded_decoders.h"
 #include "formats/qt/png_decoder.h"
 
 #include <algorithm>
@@ -13,17 +14,6 @@
 namespace tesmora::picture {
 
 namespace {
-
-// Alpha from which a pixel counts as opaque.
-constexpr std::uint32_t kOpaqueAlpha = 128;
-
-Colour opaque(std::uint32_t argb)
-{
-    if ((argb >> 24) < kOpaqueAlpha)
-        return clOlive;
-    return rgb(
-        static_cast<std::uint8_t>(argb >> 16), static_cast<std::uint8_t>(argb >> 8), static_cast<std::uint8_t>(argb));
-}
 
 std::vector<Colour> fitted(const ArgbPicture& picture, int width, int height)
 {
@@ -102,7 +92,7 @@ std::vector<Colour> fitArgb(
     std::vector<Colour> row(static_cast<std::size_t>(width));
     for (int y = 0; y < height; ++y) {
         const std::uint32_t* src = argb + static_cast<std::size_t>(y) * stride;
-        std::transform(src, src + width, row.begin(), opaque);
+        std::transform(src, src + width, row.begin(), fromArgb);
         fitter.addRow(y, row);
     }
     return fitter.result();
