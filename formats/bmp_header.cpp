@@ -1,5 +1,7 @@
 #include "formats/bmp_header.h"
 
+#include "formats/byte_order.h"
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
