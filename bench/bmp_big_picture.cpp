@@ -1,5 +1,7 @@
 #include "bmp_big_picture.h"
 
+#include "formats/byte_order.h"
+
 #include <cstddef>
 
 namespace tesmora::bench {
@@ -9,10 +11,7 @@ std::vector<std::uint8_t> bigPicture24(int width, int height)
     const std::size_t rowBytes = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
     const std::size_t imageSize = rowBytes * static_cast<std::size_t>(height);
     std::vector<std::uint8_t> file(54 + imageSize, 0);
-    const auto put32 = [&](std::size_t at, std::uint32_t v) {
-        for (std::size_t i = 0; i < 4; ++i)
-            file[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-    };
+    const auto put32 = [&](std::size_t at, std::uint32_t v) { putLe32(file.data() + at, v); };
     file[0] = 'B';
     file[1] = 'M';
     put32(2, static_cast<std::uint32_t>(file.size()));

@@ -4,8 +4,8 @@
 // 1 MiB.
 
 #include "formats/bmp.h"
-#include "formats/qt/embedded_decoders.h"
 #include "formats/jpeg_payload.h"
+#include "formats/qt/embedded_decoders.h"
 #include "tests/support/crafted_payloads.h"
 
 #include <benchmark/benchmark.h>
@@ -15,6 +15,8 @@
 namespace {
 
 using namespace tesmora::bmp::testing;
+using tesmora::bmp::kBiJpeg;
+using tesmora::bmp::kBiPng;
 
 constexpr int kSide = 2048; // the most pixels an embedded picture may have
 
@@ -78,15 +80,15 @@ void registerAll()
     const std::size_t scans = tesmora::jpegScanCount(progressive);
 
     const std::pair<std::string, std::pair<Bytes, std::uint32_t>> cases[] = {
-        {"crafted/jpegScanRepeated70000", {withRepeatedScans(progressiveJpeg(kSide), 70000), kJpeg}},
-        {"crafted/pngDataInflatingTo1GiB", {idatBomb, kPng}},
-        {"crafted/pngTextInflatingTo1GiB", {pngOfZeros(0, 1000), kPng}},
-        {"allowed/jpegBaseline2048", {gradientJpeg(false), kJpeg}},
-        {"allowed/jpegProgressive2048", {progressive, kJpeg}},
+        {"crafted/jpegScanRepeated70000", {withRepeatedScans(progressiveJpeg(kSide), 70000), kBiJpeg}},
+        {"crafted/pngDataInflatingTo1GiB", {idatBomb, kBiPng}},
+        {"crafted/pngTextInflatingTo1GiB", {pngOfZeros(0, 1000), kBiPng}},
+        {"allowed/jpegBaseline2048", {gradientJpeg(false), kBiJpeg}},
+        {"allowed/jpegProgressive2048", {progressive, kBiJpeg}},
         {"allowed/jpegProgressive2048MostScans",
-            {withRepeatedScans(progressive, tesmora::kMaxJpegScans - scans), kJpeg}},
-        {"allowed/png2048Rgba16Paeth", {pngOfZeros(0, 0), kPng}},
-        {"allowed/png2048Rgba16PaethInterlaced", {pngOfZeros(1, 0), kPng}},
+            {withRepeatedScans(progressive, tesmora::kMaxJpegScans - scans), kBiJpeg}},
+        {"allowed/png2048Rgba16Paeth", {pngOfZeros(0, 0), kBiPng}},
+        {"allowed/png2048Rgba16PaethInterlaced", {pngOfZeros(1, 0), kBiPng}},
     };
     for (const auto& [name, c] : cases) {
         benchmark::RegisterBenchmark(name.c_str(),

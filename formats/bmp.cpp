@@ -1,6 +1,8 @@
 #include "formats/bmp.h"
 
 #include "formats/bmp_header.h"
+#include "formats/byte_order.h"
+#include "formats/png_file.h"
 
 #include <algorithm>
 #include <array>
@@ -144,7 +146,7 @@ public:
             break;
         case 16:
             for (std::size_t x = 0; x < width; ++x) {
-                const std::uint32_t v = std::uint32_t{src[2 * x]} | (std::uint32_t{src[2 * x + 1]} << 8);
+                const std::uint32_t v = le16(src + 2 * x);
                 out[x] = rgb(m_red(v), m_green(v), m_blue(v));
             }
             break;
@@ -158,8 +160,7 @@ public:
                     out[x] = fromBgr(src[4 * x], src[4 * x + 1], src[4 * x + 2]);
             } else {
                 for (std::size_t x = 0; x < width; ++x) {
-                    const std::uint32_t v = std::uint32_t{src[4 * x]} | (std::uint32_t{src[4 * x + 1]} << 8) |
-                        (std::uint32_t{src[4 * x + 2]} << 16) | (std::uint32_t{src[4 * x + 3]} << 24);
+                    const std::uint32_t v = le32(src + 4 * x);
                     out[x] = rgb(m_red(v), m_green(v), m_blue(v));
                 }
             }
@@ -168,7 +169,7 @@ public:
             for (std::size_t x = 0; x < width; ++x) {
                 const auto channel = [&](std::size_t i) {
                     const std::size_t at = 8 * x + 2 * i;
-                    return linearToSrgb(static_cast<std::int16_t>(unsigned{src[at]} | (unsigned{src[at + 1]} << 8)));
+                    return linearToSrgb(static_cast<std::int16_t>(le16(src + at)));
                 };
                 out[x] = fromBgr(channel(0), channel(1), channel(2));
             }
@@ -548,18 +549,12 @@ void decodeHuffman(ByteSource& source, const Header& h, RowSink& sink)
 // Reads the size a PNG or JPEG payload declares, without decoding it.
 bool embeddedSize(std::span<const std::uint8_t> p, Compression compression, std::int64_t& width, std::int64_t& height)
 {
-    const auto be16 = [&](std::size_t at) { return (unsigned{p[at]} << 8) | unsigned{p[at + 1]}; };
-    const auto be32 = [&](std::size_t at) {
-        return (std::uint32_t{p[at]} << 24) | (std::uint32_t{p[at + 1]} << 16) | (std::uint32_t{p[at + 2]} << 8) |
-            std::uint32_t{p[at + 3]};
-    };
     if (compression == Compression::Png) {
-        constexpr std::array<std::uint8_t, 8> signature{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-        if (p.size() < 24 || !std::equal(signature.begin(), signature.end(), p.begin()) ||
-            std::memcmp(p.data() + 12, "IHDR", 4) != 0)
+        const std::optional<png::Size> size = png::declaredSize(p);
+        if (!size)
             return false;
-        width = be32(16);
-        height = be32(20);
+        width = size->width;
+        height = size->height;
         return true;
     }
     // JPEG: walk the marker segments from SOI to the first start-of-frame.
@@ -578,7 +573,7 @@ bool embeddedSize(std::span<const std::uint8_t> p, Compression compression, std:
             continue; // no length follows
         if (marker == 0xD8 || marker == 0xD9 || marker == 0xDA || !fits(p, pos, 2))
             return false;
-        const std::size_t length = be16(pos);
+        const std::size_t length = be16(p, pos);
         if (length < 2 || !fits(p, pos, length))
             return false;
         const bool startOfFrame =
@@ -586,8 +581,8 @@ bool embeddedSize(std::span<const std::uint8_t> p, Compression compression, std:
         if (startOfFrame) {
             if (length < 7)
                 return false;
-            height = be16(pos + 3);
-            width = be16(pos + 5);
+            height = be16(p, pos + 3);
+            width = be16(p, pos + 5);
             return true;
         }
         pos += length;

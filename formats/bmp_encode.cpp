@@ -1,26 +1,11 @@
 #include "formats/bmp.h"
 
-#include "formats/bmp_header.h"
+#include "formats/byte_order.h"
+#include "formats/dib_layout.h"
 
 #include <algorithm>
 
 namespace tesmora::bmp {
-
-namespace {
-
-void putU16(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v)
-{
-    out[at] = static_cast<std::uint8_t>(v);
-    out[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void putU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v)
-{
-    putU16(out, at, v & 0xFFFFu);
-    putU16(out, at + 2, v >> 16);
-}
-
-} // namespace
 
 std::vector<std::uint8_t> encode(const Surface& surface)
 {
@@ -35,18 +20,15 @@ std::vector<std::uint8_t> encode(const Surface& surface)
     std::vector<std::uint8_t> out(headers + imageSize, 0);
     out[FileHeader::kSignature] = 'B';
     out[FileHeader::kSignature + 1] = 'M';
-    putU32(out, FileHeader::kFileSize, static_cast<std::uint32_t>(out.size()));
-    putU32(out, FileHeader::kPixelOffset, headers);
-    putU32(out, info + InfoHeader::kHeaderSize, InfoHeader::kSize);
-    putU32(out, info + InfoHeader::kWidth, static_cast<std::uint32_t>(width));
-    // Positive: the bottom row comes first.
-    putU32(out, info + InfoHeader::kHeight, static_cast<std::uint32_t>(height));
-    putU16(out, info + InfoHeader::kPlanes, 1);
-    putU16(out, info + InfoHeader::kBitsPerPixel, 24);
-    putU32(out, info + InfoHeader::kCompression, kBiRgb);
-    putU32(out, info + InfoHeader::kImageSize, static_cast<std::uint32_t>(imageSize));
-    putU32(out, info + InfoHeader::kXPixelsPerMetre, pixelsPerMetre);
-    putU32(out, info + InfoHeader::kYPixelsPerMetre, pixelsPerMetre);
+    putLe32(out.data() + FileHeader::kFileSize, static_cast<std::uint32_t>(out.size()));
+    putLe32(out.data() + FileHeader::kPixelOffset, headers);
+    // Positive height: the bottom row comes first.
+    putInfoHeader(out.data() + info,
+        {.width = static_cast<std::uint32_t>(width),
+            .height = static_cast<std::uint32_t>(height),
+            .bitsPerPixel = 24,
+            .imageSize = static_cast<std::uint32_t>(imageSize),
+            .pixelsPerMetre = pixelsPerMetre});
 
     for (std::size_t y = 0; y < height; ++y) {
         const Colour* src = surface.row(static_cast<int>(y));

@@ -1,5 +1,7 @@
 #include "formats/bmp_header.h"
 
+#include "formats/byte_order.h"
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -7,19 +9,6 @@
 namespace tesmora::bmp {
 
 namespace {
-
-// Every field read goes through these; callers check the range first, so an
-// offset past the end is a bug rather than a hostile file.
-std::uint16_t u16At(std::span<const std::uint8_t> d, std::size_t at)
-{
-    return static_cast<std::uint16_t>(unsigned{d[at]} | (unsigned{d[at + 1]} << 8));
-}
-
-std::uint32_t u32At(std::span<const std::uint8_t> d, std::size_t at)
-{
-    return std::uint32_t{d[at]} | (std::uint32_t{d[at + 1]} << 8) | (std::uint32_t{d[at + 2]} << 16) |
-        (std::uint32_t{d[at + 3]} << 24);
-}
 
 // The most bytes the headers take: the file header, the longest info header
 // and the four masks that may follow a 40-byte one.
@@ -45,27 +34,23 @@ constexpr std::size_t kXyzTagSize = 20;
 std::array<int, 3> primariesFromProfile(std::span<const std::uint8_t> p)
 {
     constexpr std::array<int, 3> identity{0, 1, 2};
-    const auto be32 = [&](std::size_t at) {
-        return (std::uint32_t{p[at]} << 24) | (std::uint32_t{p[at + 1]} << 16) | (std::uint32_t{p[at + 2]} << 8) |
-            std::uint32_t{p[at + 3]};
-    };
     if (p.size() < kIccTagTable)
         return identity;
-    const std::size_t tags = std::min<std::size_t>(be32(kIccTagCount), (p.size() - kIccTagTable) / kIccTagEntrySize);
+    const std::size_t tags = std::min<std::size_t>(be32(p, kIccTagCount), (p.size() - kIccTagTable) / kIccTagEntrySize);
     constexpr std::array<const char*, 3> names{"rXYZ", "gXYZ", "bXYZ"};
     // sRGB's primaries adapted to D50, the profile connection space, as xy.
     constexpr std::array<std::array<double, 2>, 3> srgb{{{0.6484, 0.3309}, {0.3212, 0.5978}, {0.1559, 0.0660}}};
     std::array<int, 3> primaryOf{-1, -1, -1};
     for (std::size_t t = 0; t < tags; ++t) {
         const std::size_t entry = kIccTagTable + kIccTagEntrySize * t;
-        const std::size_t at = be32(entry + kIccTagOffset);
+        const std::size_t at = be32(p, entry + kIccTagOffset);
         for (std::size_t c = 0; c < 3; ++c) {
             if (std::memcmp(p.data() + entry, names[c], 4) != 0 || !fits(p, at, kXyzTagSize) ||
                 std::memcmp(p.data() + at, "XYZ ", 4) != 0)
                 continue;
             std::array<double, 3> xyz{};
             for (std::size_t i = 0; i < 3; ++i)
-                xyz[i] = static_cast<std::int32_t>(be32(at + kXyzValues + 4 * i)) / 65536.0;
+                xyz[i] = static_cast<std::int32_t>(be32(p, at + kXyzValues + 4 * i)) / 65536.0;
             const double sum = xyz[0] + xyz[1] + xyz[2];
             if (!(sum > 0.0))
                 return identity;
@@ -131,18 +116,18 @@ InfoFields readInfoHeader(std::span<const std::uint8_t> info, Version version)
     f.version = version;
     f.size = static_cast<std::uint32_t>(info.size());
     if (version == Version::Core) {
-        f.width = u16At(info, CoreHeader::kWidth);
-        f.height = u16At(info, CoreHeader::kHeight);
-        f.planes = u16At(info, CoreHeader::kPlanes);
-        f.bitsPerPixel = u16At(info, CoreHeader::kBitsPerPixel);
+        f.width = le16(info, CoreHeader::kWidth);
+        f.height = le16(info, CoreHeader::kHeight);
+        f.planes = le16(info, CoreHeader::kPlanes);
+        f.bitsPerPixel = le16(info, CoreHeader::kBitsPerPixel);
         return f;
     }
     // OS/2 2.x headers may stop after any field; the missing ones are zero.
-    const auto field32 = [&](std::size_t at) -> std::uint32_t { return at + 4 <= info.size() ? u32At(info, at) : 0u; };
-    f.width = static_cast<std::int32_t>(u32At(info, InfoHeader::kWidth));
-    f.height = static_cast<std::int32_t>(u32At(info, InfoHeader::kHeight));
-    f.planes = u16At(info, InfoHeader::kPlanes);
-    f.bitsPerPixel = u16At(info, InfoHeader::kBitsPerPixel);
+    const auto field32 = [&](std::size_t at) -> std::uint32_t { return at + 4 <= info.size() ? le32(info, at) : 0u; };
+    f.width = static_cast<std::int32_t>(le32(info, InfoHeader::kWidth));
+    f.height = static_cast<std::int32_t>(le32(info, InfoHeader::kHeight));
+    f.planes = le16(info, InfoHeader::kPlanes);
+    f.bitsPerPixel = le16(info, InfoHeader::kBitsPerPixel);
     f.compression = field32(InfoHeader::kCompression);
     f.imageSize = field32(InfoHeader::kImageSize);
     f.coloursUsed = field32(InfoHeader::kColoursUsed);
@@ -221,7 +206,7 @@ Result readMasks(std::span<const std::uint8_t> d, const InfoFields& f, Header& h
             masksAfterHeader = f.compression == kBiAlphaBitfields ? 16 : 12;
         if (!fits(d, at, 12))
             return Result::BadHeader;
-        h.masks = {u32At(d, at), u32At(d, at + 4), u32At(d, at + 8)};
+        h.masks = {le32(d, at), le32(d, at + 4), le32(d, at + 8)};
     } else if (h.bitsPerPixel == 16) {
         h.masks = {0x7C00u, 0x03E0u, 0x001Fu};
     } else if (h.bitsPerPixel == 32) {
@@ -290,8 +275,8 @@ Result parseHeader(ByteSource& source, Header& h)
         return Result::NotBmp;
     if (!fits(d, 0, FileHeader::kSize + 4))
         return Result::BadHeader;
-    const std::uint32_t pixelOffset = u32At(d, FileHeader::kPixelOffset);
-    const std::uint32_t infoSize = u32At(d, FileHeader::kSize + InfoHeader::kHeaderSize);
+    const std::uint32_t pixelOffset = le32(d, FileHeader::kPixelOffset);
+    const std::uint32_t infoSize = le32(d, FileHeader::kSize + InfoHeader::kHeaderSize);
 
     const std::optional<Version> version = versionOf(infoSize);
     if (!version || !fits(d, FileHeader::kSize, infoSize))

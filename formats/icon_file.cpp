@@ -1,6 +1,9 @@
 #include "formats/icon_file.h"
 
 #include "formats/bmp.h"
+#include "formats/byte_order.h"
+#include "formats/dib_layout.h"
+#include "formats/olive_alpha.h"
 #include "formats/png_file.h"
 
 #include <algorithm>
@@ -14,33 +17,14 @@ constexpr std::size_t kDirectoryHeaderSize = 6;
 constexpr std::size_t kEntrySize = 16;
 constexpr std::uint16_t kTypeIcon = 1;
 constexpr std::uint16_t kTypeCursor = 2;
-// BITMAPINFOHEADER; the later versions only add fields after it.
-constexpr std::uint32_t kInfoHeaderSize = 40;
-constexpr std::uint32_t kLargestInfoHeaderSize = 124;
-constexpr std::uint32_t kBiRgb = 0;
 // A 0 in the directory's width or height byte.
 constexpr int kSideOfZero = 256;
 
-std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-std::uint32_t le32(const std::uint8_t* p)
-{
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
-}
-
-std::int32_t les32(const std::uint8_t* p) { return static_cast<std::int32_t>(le32(p)); }
-
-void putU16(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void putU32(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    putU16(out, v & 0xFFFFu);
-    putU16(out, v >> 16);
-}
+// An icon's DIB is a BMP's info header, palette and pixels without the file
+// header; its later header versions only add fields after the first 40
+// bytes.
+using bmp::InfoHeader;
+using bmp::kBiRgb;
 
 // Bit x of a row of bits, leftmost pixel in the high bit.
 std::uint32_t bitAt(const std::uint8_t* row, std::size_t x) { return (std::uint32_t{row[x / 8]} >> (7 - x % 8)) & 1u; }
@@ -124,19 +108,19 @@ std::optional<ArgbPicture> readPng(ByteSource& source, const Entry& entry, PngDe
 // AND mask after it, both bottom-up.
 std::optional<ArgbPicture> decodeDib(ByteSource& source, const Entry& entry)
 {
-    if (entry.size < kInfoHeaderSize)
+    if (entry.size < InfoHeader::kSize)
         return std::nullopt;
-    const std::optional<std::vector<std::uint8_t>> header = readExactly(source, entry.offset, kInfoHeaderSize);
+    const std::optional<std::vector<std::uint8_t>> header = readExactly(source, entry.offset, InfoHeader::kSize);
     if (!header)
         return std::nullopt;
-    const std::uint8_t* h = header->data();
-    const std::uint32_t headerSize = le32(h);
-    const std::int32_t width = les32(h + 4);
-    const std::int32_t doubleHeight = les32(h + 8);
-    const int bitCount = le16(h + 14);
-    const std::uint32_t compression = le32(h + 16);
-    const std::uint32_t coloursUsed = le32(h + 32);
-    if (headerSize < kInfoHeaderSize || headerSize > kLargestInfoHeaderSize || width != entry.width ||
+    const std::span<const std::uint8_t> h = *header;
+    const std::uint32_t headerSize = le32(h, InfoHeader::kHeaderSize);
+    const auto width = static_cast<std::int32_t>(le32(h, InfoHeader::kWidth));
+    const auto doubleHeight = static_cast<std::int32_t>(le32(h, InfoHeader::kHeight));
+    const int bitCount = le16(h, InfoHeader::kBitsPerPixel);
+    const std::uint32_t compression = le32(h, InfoHeader::kCompression);
+    const std::uint32_t coloursUsed = le32(h, InfoHeader::kColoursUsed);
+    if (headerSize < InfoHeader::kSize || headerSize > InfoHeader::kV5Size || width != entry.width ||
         doubleHeight != 2 * entry.height || compression != kBiRgb)
         return std::nullopt;
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24 && bitCount != 32)
@@ -237,30 +221,25 @@ std::vector<std::uint8_t> encode(const Surface& image)
     constexpr std::uint32_t imageOffset = kDirectoryHeaderSize + kEntrySize;
 
     std::vector<std::uint8_t> out;
-    out.reserve(imageOffset + kInfoHeaderSize + bitmapBytes);
-    putU16(out, 0);
-    putU16(out, kTypeIcon);
-    putU16(out, 1);
+    out.reserve(imageOffset + InfoHeader::kSize + bitmapBytes);
+    appendLe16(out, 0);
+    appendLe16(out, kTypeIcon);
+    appendLe16(out, 1);
 
     // A side of 256 is written as 0.
     out.push_back(static_cast<std::uint8_t>(width));
     out.push_back(static_cast<std::uint8_t>(height));
     out.push_back(0); // colour count: not a palette image
     out.push_back(0);
-    putU16(out, 1); // planes
-    putU16(out, 32); // bits per pixel
-    putU32(out, kInfoHeaderSize + bitmapBytes);
-    putU32(out, imageOffset);
+    appendLe16(out, 1); // planes
+    appendLe16(out, 32); // bits per pixel
+    appendLe32(out, InfoHeader::kSize + bitmapBytes);
+    appendLe32(out, imageOffset);
 
-    putU32(out, kInfoHeaderSize);
-    putU32(out, width);
-    putU32(out, height * 2); // the colour bitmap and the mask
-    putU16(out, 1);
-    putU16(out, 32);
-    putU32(out, kBiRgb);
-    putU32(out, bitmapBytes);
-    for (int i = 0; i < 4; ++i)
-        putU32(out, 0); // resolution and palette sizes
+    out.resize(out.size() + InfoHeader::kSize);
+    // The height counts the colour bitmap and the mask.
+    bmp::putInfoHeader(out.data() + imageOffset,
+        {.width = width, .height = height * 2, .bitsPerPixel = 32, .imageSize = bitmapBytes, .pixelsPerMetre = 0});
 
     for (std::uint32_t y = height; y-- > 0;) {
         const Colour* row = image.row(static_cast<int>(y));
@@ -268,14 +247,14 @@ std::vector<std::uint8_t> encode(const Surface& image)
             out.push_back(blueOf(row[x]));
             out.push_back(greenOf(row[x]));
             out.push_back(redOf(row[x]));
-            out.push_back(row[x] == clOlive ? 0 : 255);
+            out.push_back(alphaOf(row[x]));
         }
     }
     for (std::uint32_t y = height; y-- > 0;) {
         const Colour* row = image.row(static_cast<int>(y));
         std::vector<std::uint8_t> mask(andStride, 0);
         for (std::uint32_t x = 0; x < width; ++x) {
-            if (row[x] == clOlive)
+            if (alphaOf(row[x]) == 0)
                 mask[x / 8] = static_cast<std::uint8_t>(mask[x / 8] | (0x80u >> (x % 8)));
         }
         out.insert(out.end(), mask.begin(), mask.end());

@@ -1,5 +1,7 @@
 #include "formats/jpeg_payload.h"
 
+#include "formats/byte_order.h"
+
 #include <algorithm>
 
 namespace tesmora {
@@ -43,7 +45,7 @@ std::size_t jpegScanCount(std::span<const std::uint8_t> jpeg)
             ++scans;
         if (jpeg.size() - pos < 2)
             return scans;
-        const std::size_t length = (std::size_t{jpeg[pos]} << 8) | jpeg[pos + 1];
+        const std::size_t length = be16(jpeg, pos);
         pos += std::max<std::size_t>(length, 2);
     }
 }

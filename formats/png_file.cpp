@@ -1,41 +1,28 @@
 #include "formats/png_file.h"
 
-#include "formats/bmp.h"
-#include "formats/png_payload.h"
+#include "formats/byte_order.h"
+#include "formats/olive_alpha.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <limits>
 
 namespace tesmora::png {
 
 namespace {
 
-constexpr std::array<std::uint8_t, 8> kSignature{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 constexpr std::uint8_t kColourTypeRgba = 6;
-
-std::uint32_t be32(const std::uint8_t* p)
-{
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
-}
-
-void putBe32(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
 
 void putChunk(std::vector<std::uint8_t>& out, const char* type, std::span<const std::uint8_t> data)
 {
-    putBe32(out, static_cast<std::uint32_t>(data.size()));
+    appendBe32(out, static_cast<std::uint32_t>(data.size()));
     const std::size_t typeAt = out.size();
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data.begin(), data.end());
     const uLong crc = crc32(0L, out.data() + typeAt, static_cast<uInt>(4 + data.size()));
-    putBe32(out, static_cast<std::uint32_t>(crc));
+    appendBe32(out, static_cast<std::uint32_t>(crc));
 }
 
 } // namespace
@@ -60,7 +47,7 @@ std::vector<std::uint8_t> encode(const Surface& image)
             dst[4 * x] = redOf(src[x]);
             dst[4 * x + 1] = greenOf(src[x]);
             dst[4 * x + 2] = blueOf(src[x]);
-            dst[4 * x + 3] = src[x] == clOlive ? 0 : 255;
+            dst[4 * x + 3] = alphaOf(src[x]);
         }
     }
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
@@ -70,8 +57,8 @@ std::vector<std::uint8_t> encode(const Surface& image)
     packed.resize(packedSize);
 
     std::vector<std::uint8_t> header;
-    putBe32(header, static_cast<std::uint32_t>(width));
-    putBe32(header, static_cast<std::uint32_t>(height));
+    appendBe32(header, static_cast<std::uint32_t>(width));
+    appendBe32(header, static_cast<std::uint32_t>(height));
     // 8 bits a sample, RGBA, deflate, adaptive filtering, not interlaced.
     header.insert(header.end(), {8, kColourTypeRgba, 0, 0, 0});
 

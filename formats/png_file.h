@@ -3,12 +3,16 @@
 #include "formats/argb_picture.h"
 #include "surface/canvas.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
 
 namespace tesmora::png {
+
+// The eight bytes every PNG starts with.
+inline constexpr std::array<std::uint8_t, 8> kSignature{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
 // True when the bytes start with the PNG signature.
 bool hasSignature(std::span<const std::uint8_t> bytes);

@@ -1,6 +1,8 @@
 #include "formats/png_payload.h"
 
 #include "formats/bmp.h"
+#include "formats/byte_order.h"
+#include "formats/png_file.h"
 
 #include <zlib.h>
 
@@ -12,14 +14,8 @@ namespace tesmora {
 
 namespace {
 
-constexpr std::array<std::uint8_t, 8> kSignature{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 constexpr std::size_t kChunkFraming = 12; // length, type and CRC
 constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFFu;
-
-std::uint32_t be32(const std::uint8_t* p)
-{
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
-}
 
 // Bytes of filtered image data a picture is made of: each row of each
 // interlace pass is a filter byte and its packed pixels. nullopt for a
@@ -134,20 +130,19 @@ bool isType(const std::uint8_t* type, const char* name) { return std::memcmp(typ
 
 std::optional<std::vector<std::uint8_t>> boundedPng(std::span<const std::uint8_t> png)
 {
-    if (png.size() < kSignature.size() + kChunkFraming + 13 ||
-        !std::equal(kSignature.begin(), kSignature.end(), png.begin()))
+    if (png.size() < png::kSignature.size() + kChunkFraming + 13 || !png::hasSignature(png))
         return std::nullopt;
-    const std::uint8_t* ihdr = png.data() + kSignature.size();
+    const std::uint8_t* ihdr = png.data() + png::kSignature.size();
     if (be32(ihdr) != 13 || !isType(ihdr + 4, "IHDR"))
         return std::nullopt;
-    const std::optional<std::uint64_t> pictureBytes = imageDataSize(png.subspan(kSignature.size() + 8, 13));
+    const std::optional<std::uint64_t> pictureBytes = imageDataSize(png.subspan(png::kSignature.size() + 8, 13));
     if (!pictureBytes)
         return std::nullopt;
 
-    std::vector<std::uint8_t> out(kSignature.begin(), kSignature.end());
+    std::vector<std::uint8_t> out(png::kSignature.begin(), png::kSignature.end());
     out.reserve(png.size());
     InflateMeter meter(*pictureBytes);
-    std::size_t pos = kSignature.size();
+    std::size_t pos = png::kSignature.size();
     while (pos < png.size()) {
         if (png.size() - pos < kChunkFraming) {
             // A file cut inside a chunk's framing goes to the decoder as it is.

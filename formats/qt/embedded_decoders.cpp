@@ -2,6 +2,7 @@
 
 #include "core/qt_colour.h"
 #include "formats/jpeg_payload.h"
+#include "formats/png_file.h"
 #include "formats/png_payload.h"
 
 #include <QImage>
@@ -14,7 +15,6 @@ namespace tesmora {
 
 namespace {
 
-constexpr std::uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 constexpr std::uint8_t kJpegStart[] = {0xFF, 0xD8};
 
 bool startsWith(std::span<const std::uint8_t> payload, std::span<const std::uint8_t> prefix)
@@ -34,7 +34,7 @@ QImage load(std::span<const std::uint8_t> bytes, const char* format)
 // its work is known to be bounded by its picture.
 QImage decodeBounded(std::span<const std::uint8_t> payload)
 {
-    if (startsWith(payload, kPngSignature)) {
+    if (png::hasSignature(payload)) {
         const std::optional<std::vector<std::uint8_t>> png = boundedPng(payload);
         return png ? load(*png, "PNG") : QImage();
     }

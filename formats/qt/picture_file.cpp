@@ -1,65 +1,12 @@
 #include "formats/qt/picture_file.h"
 
 #include "formats/bmp.h"
-#include "formats/qt/embedded_decoders.h"
 #include "formats/icon_file.h"
 #include "formats/png_file.h"
+#include "formats/qt/embedded_decoders.h"
 #include "formats/qt/png_decoder.h"
 
-#include <algorithm>
-#include <cctype>
-#include <string>
-
 namespace tesmora::picture {
-
-namespace {
-
-// Alpha from which a pixel counts as opaque.
-constexpr std::uint32_t kOpaqueAlpha = 128;
-
-Colour opaque(std::uint32_t argb)
-{
-    if ((argb >> 24) < kOpaqueAlpha)
-        return clOlive;
-    return rgb(
-        static_cast<std::uint8_t>(argb >> 16), static_cast<std::uint8_t>(argb >> 8), static_cast<std::uint8_t>(argb));
-}
-
-std::vector<Colour> fitted(const ArgbPicture& picture, int width, int height)
-{
-    return fitArgb(
-        picture.pixels.data(), picture.width, picture.height, static_cast<std::size_t>(picture.width), width, height);
-}
-
-} // namespace
-
-std::optional<Format> formatForName(std::string_view path)
-{
-    const std::size_t slash = path.rfind('/');
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
-        return std::nullopt;
-    std::string extension(path.substr(dot + 1));
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension == "bmp")
-        return Format::Bmp;
-    if (extension == "png")
-        return Format::Png;
-    if (extension == "ico")
-        return Format::Ico;
-    return std::nullopt;
-}
-
-std::vector<std::uint8_t> encode(const Surface& image, Format format)
-{
-    switch (format) {
-    case Format::Bmp: return bmp::encode(image);
-    case Format::Png: return png::encode(image);
-    case Format::Ico: return icon::encode(image);
-    }
-    return {};
-}
 
 std::optional<std::vector<Colour>> readFitted(ByteSource& source, int width, int height)
 {
@@ -84,28 +31,7 @@ std::optional<std::vector<Colour>> readFitted(ByteSource& source, int width, int
     }
     if (!picture)
         return std::nullopt;
-    return fitted(*picture, width, height);
-}
-
-std::vector<Colour> fitArgb(
-    const std::uint32_t* argb, int width, int height, std::size_t stride, int toWidth, int toHeight)
-{
-    if (toWidth <= 0 || toHeight <= 0)
-        return {};
-    const std::size_t count = static_cast<std::size_t>(toWidth) * static_cast<std::size_t>(toHeight);
-    if (argb == nullptr || width <= 0 || height <= 0 || stride < static_cast<std::size_t>(width))
-        return std::vector<Colour>(count, clOlive);
-
-    // Made opaque first, so the transparent colour takes part in the
-    // AND-merge of a shrink exactly as it does in a BMP.
-    StretchFitter fitter(width, height, toWidth, toHeight);
-    std::vector<Colour> row(static_cast<std::size_t>(width));
-    for (int y = 0; y < height; ++y) {
-        const std::uint32_t* src = argb + static_cast<std::size_t>(y) * stride;
-        std::transform(src, src + width, row.begin(), opaque);
-        fitter.addRow(y, row);
-    }
-    return fitter.result();
+    return fitArgb(*picture, width, height);
 }
 
 } // namespace tesmora::picture

@@ -3,6 +3,8 @@
 
 #include "bmp_test_support.h"
 
+#include "formats/png_file.h"
+
 #include <QBuffer>
 #include <QImage>
 
@@ -50,23 +52,19 @@ std::vector<std::string> draw(const Image& image)
     return rows;
 }
 
-std::vector<std::uint8_t> le16(std::initializer_list<std::uint16_t> values)
+std::vector<std::uint8_t> stored16(std::initializer_list<std::uint16_t> values)
 {
     std::vector<std::uint8_t> out;
-    for (std::uint16_t v : values) {
-        out.push_back(static_cast<std::uint8_t>(v));
-        out.push_back(static_cast<std::uint8_t>(v >> 8));
-    }
+    for (std::uint16_t v : values)
+        appendLe16(out, v);
     return out;
 }
 
-std::vector<std::uint8_t> le32(std::initializer_list<std::uint32_t> values)
+std::vector<std::uint8_t> stored32(std::initializer_list<std::uint32_t> values)
 {
     std::vector<std::uint8_t> out;
-    for (std::uint32_t v : values) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
+    for (std::uint32_t v : values)
+        appendLe32(out, v);
     return out;
 }
 
@@ -110,7 +108,7 @@ std::vector<Refusal> refusals()
     const std::vector<std::uint8_t> good = buildBmp(small24());
     std::vector<Refusal> cases{
         {"Empty", {}, Result::NotBmp},
-        {"PngSignature", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, Result::NotBmp},
+        {"PngSignature", {png::kSignature.begin(), png::kSignature.end()}, Result::NotBmp},
         {"OnlyTheSignature", {'B', 'M'}, Result::BadHeader},
         {"HeaderCutShort", std::vector<std::uint8_t>(good.begin(), good.begin() + 30), Result::BadHeader},
         {"HeaderSize66", with(small24(), [](BmpFields& s) { s.headerSize = 66; }), Result::BadHeader},
@@ -283,14 +281,14 @@ std::vector<Decoding> decodings()
         s.bitsPerPixel = 16;
         s.compression = 3;
         s.masks = {0xF800, 0x07E0, 0x001F};
-        s.pixels = le16({0xFFFF, 0xF800, 0x001F, 0});
+        s.pixels = stored16({0xFFFF, 0xF800, 0x001F, 0});
         cases.push_back({"Rgb565WhiteIs255", buildBmp(s), {"WRB"}});
         s.bitsPerPixel = 32;
         s.masks = {0x3FF00000, 0x000FFC00, 0x000003FF};
-        s.pixels = le32({0x3FFFFFFF, 0x3FF00000, 0x000FFC00});
+        s.pixels = stored32({0x3FFFFFFF, 0x3FF00000, 0x000FFC00});
         cases.push_back({"TenBitMasks", buildBmp(s), {"WRG"}});
         s.masks = {0x80000000, 0x40000000, 0x0000FFFF};
-        s.pixels = le32({0xC0000000, 0x40000000, 0x0000FFFF});
+        s.pixels = stored32({0xC0000000, 0x40000000, 0x0000FFFF});
         cases.push_back({"OneAndSixteenBitMasks", buildBmp(s), {"YGB"}});
         s.masks = {0, 0, 0};
         cases.push_back({"EmptyMasksAreBlack", buildBmp(s), {"KKK"}});
@@ -368,7 +366,7 @@ TEST(BmpDecode, Rgb565MidGreyScalesExactly)
     s.bitsPerPixel = 16;
     s.compression = 3;
     s.masks = {0xF800, 0x07E0, 0x001F};
-    s.pixels = le16({0x8410, 0});
+    s.pixels = stored16({0x8410, 0});
     const std::optional<Image> image = decodeImage(buildBmp(s));
     ASSERT_TRUE(image.has_value());
     EXPECT_EQ(image->pixels[0], rgb(132, 130, 132));
@@ -505,11 +503,10 @@ std::vector<std::uint8_t> withPayload(std::uint32_t compression, std::vector<std
 
 std::vector<std::uint8_t> pngDeclaring(std::uint32_t width, std::uint32_t height)
 {
-    std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-    for (std::uint32_t v : {width, height}) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            png.push_back(static_cast<std::uint8_t>(v >> shift));
-    }
+    std::vector<std::uint8_t> png(png::kSignature.begin(), png::kSignature.end());
+    png.insert(png.end(), {0, 0, 0, 13, 'I', 'H', 'D', 'R'});
+    appendBe32(png, width);
+    appendBe32(png, height);
     png.insert(png.end(), {8, 2, 0, 0, 0, 0, 0, 0, 0});
     return png;
 }
@@ -724,8 +721,8 @@ TEST(BmpEncode, WritesA24BitBottomUpFileWithA40ByteHeader)
     const Surface surface = patternSurface(32, 32);
     const std::vector<std::uint8_t> bytes = encode(surface);
     ASSERT_EQ(bytes.size(), 54u + 32 * 96);
-    const auto u16 = [&](std::size_t at) { return bytes[at] | (bytes[at + 1] << 8); };
-    const auto u32 = [&](std::size_t at) { return static_cast<std::uint32_t>(u16(at) | (u16(at + 2) << 16)); };
+    const auto u16 = [&](std::size_t at) { return le16(bytes, at); };
+    const auto u32 = [&](std::size_t at) { return le32(bytes, at); };
     EXPECT_EQ(bytes[0], 'B');
     EXPECT_EQ(bytes[1], 'M');
     EXPECT_EQ(u32(2), bytes.size());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "formats/bmp.h"
+#include "formats/byte_order.h"
 #include "formats/qt/embedded_decoders.h"
 
 #include <gtest/gtest.h>
@@ -98,12 +99,6 @@ struct BmpFields {
     std::optional<std::uint32_t> imageSize;
 };
 
-inline void putLe(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
 inline std::vector<std::uint8_t> buildBmp(const BmpFields& s)
 {
     const std::size_t entrySize = s.headerSize == 12 ? 3 : 4;
@@ -111,25 +106,25 @@ inline std::vector<std::uint8_t> buildBmp(const BmpFields& s)
     std::vector<std::uint8_t> out(headers, 0);
     out[0] = 'B';
     out[1] = 'M';
-    putLe(out, 10, s.pixelOffset.value_or(static_cast<std::uint32_t>(headers)), 4);
-    putLe(out, 14, s.headerSize, 4);
+    putLe32(out.data() + 10, s.pixelOffset.value_or(static_cast<std::uint32_t>(headers)));
+    putLe32(out.data() + 14, s.headerSize);
     if (s.headerSize == 12) {
-        putLe(out, 18, static_cast<std::uint32_t>(s.width), 2);
-        putLe(out, 20, static_cast<std::uint32_t>(s.height), 2);
-        putLe(out, 22, s.planes, 2);
-        putLe(out, 24, s.bitsPerPixel, 2);
+        putLe16(out.data() + 18, static_cast<std::uint16_t>(s.width));
+        putLe16(out.data() + 20, static_cast<std::uint16_t>(s.height));
+        putLe16(out.data() + 22, s.planes);
+        putLe16(out.data() + 24, s.bitsPerPixel);
     } else {
-        putLe(out, 18, static_cast<std::uint32_t>(s.width), 4);
-        putLe(out, 22, static_cast<std::uint32_t>(s.height), 4);
-        putLe(out, 26, s.planes, 2);
-        putLe(out, 28, s.bitsPerPixel, 2);
-        putLe(out, 30, s.compression, 4);
-        putLe(out, 34, s.imageSize.value_or(static_cast<std::uint32_t>(s.pixels.size())), 4);
-        putLe(out, 46, s.coloursUsed, 4);
+        putLe32(out.data() + 18, static_cast<std::uint32_t>(s.width));
+        putLe32(out.data() + 22, static_cast<std::uint32_t>(s.height));
+        putLe16(out.data() + 26, s.planes);
+        putLe16(out.data() + 28, s.bitsPerPixel);
+        putLe32(out.data() + 30, s.compression);
+        putLe32(out.data() + 34, s.imageSize.value_or(static_cast<std::uint32_t>(s.pixels.size())));
+        putLe32(out.data() + 46, s.coloursUsed);
     }
     std::size_t at = 14 + s.headerSize;
     for (std::uint32_t m : s.masks) {
-        putLe(out, at, m, 4);
+        putLe32(out.data() + at, m);
         at += 4;
     }
     for (Colour c : s.palette) {
@@ -139,7 +134,7 @@ inline std::vector<std::uint8_t> buildBmp(const BmpFields& s)
         at += entrySize;
     }
     out.insert(out.end(), s.pixels.begin(), s.pixels.end());
-    putLe(out, 2, static_cast<std::uint32_t>(out.size()), 4);
+    putLe32(out.data() + 2, static_cast<std::uint32_t>(out.size()));
     return out;
 }
 

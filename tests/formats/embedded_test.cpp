@@ -2,9 +2,9 @@
 // toolkit's decoders work far beyond what their picture needs.
 
 #include "bmp_test_support.h"
-#include "tests/support/crafted_payloads.h"
 #include "formats/jpeg_payload.h"
 #include "formats/png_payload.h"
+#include "tests/support/crafted_payloads.h"
 
 #include <QImage>
 
@@ -42,10 +42,10 @@ std::vector<Crafted> craftedPayloads()
     append(textBomb, pngChunk("IEND", {}));
 
     return {
-        {"ProgressiveJpegWithAScanRepeated", bmpWithPayload(kJpeg, withRepeatedScans(jpeg, 70000)), false},
-        {"PngWhoseDataInflatesTo1GiB", bmpWithPayload(kPng, idatBomb), false},
-        {"PngWhoseDataInflatesTo8GiB", bmpWithPayload(kPng, bigIdatBomb), false},
-        {"PngWhoseTextInflatesTo1GiB", bmpWithPayload(kPng, textBomb), true},
+        {"ProgressiveJpegWithAScanRepeated", bmpWithPayload(kBiJpeg, withRepeatedScans(jpeg, 70000)), false},
+        {"PngWhoseDataInflatesTo1GiB", bmpWithPayload(kBiPng, idatBomb), false},
+        {"PngWhoseDataInflatesTo8GiB", bmpWithPayload(kBiPng, bigIdatBomb), false},
+        {"PngWhoseTextInflatesTo1GiB", bmpWithPayload(kBiPng, textBomb), true},
     };
 }
 
@@ -172,8 +172,7 @@ std::vector<std::string> chunkTypes(const Bytes& png)
 {
     std::vector<std::string> types;
     for (std::size_t pos = 8; pos + 12 <= png.size();) {
-        const std::size_t length = (std::size_t{png[pos]} << 24) | (std::size_t{png[pos + 1]} << 16) |
-            (std::size_t{png[pos + 2]} << 8) | png[pos + 3];
+        const std::size_t length = be32(png, pos);
         types.emplace_back(
             png.begin() + static_cast<std::ptrdiff_t>(pos + 4), png.begin() + static_cast<std::ptrdiff_t>(pos + 8));
         pos += 12 + length;

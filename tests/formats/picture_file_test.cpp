@@ -2,9 +2,10 @@
 // readFitted, icon and cursor files made byte by byte, and files made to
 // break the readers.
 
-#include "tests/support/crafted_payloads.h"
 #include "formats/bmp.h"
+#include "formats/olive_alpha.h"
 #include "formats/qt/picture_file.h"
+#include "tests/support/crafted_payloads.h"
 
 #include <QImage>
 
@@ -207,12 +208,6 @@ INSTANTIATE_TEST_SUITE_P(Formats, WrittenByImageMagick,
         Foreign{"Cursor", "", "cur"}, Foreign{"Png", "", "png"}, Foreign{"PaletteIco", "-type PaletteAlpha", "ico"}),
     [](const auto& info) { return info.param.name; });
 
-std::uint32_t le32At(const Bytes& b, std::size_t at)
-{
-    return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8) | (std::uint32_t{b[at + 2]} << 16) |
-        (std::uint32_t{b[at + 3]} << 24);
-}
-
 TEST(PictureEncode, IcoHasOne32BitImageWhoseMaskIsSetExactlyOnOlive)
 {
     const Surface image = surfaceOf(kSide, kSide, nearOlive);
@@ -222,9 +217,9 @@ TEST(PictureEncode, IcoHasOne32BitImageWhoseMaskIsSetExactlyOnOlive)
     ASSERT_EQ(ico.size(), mask + kSide * 4);
     EXPECT_EQ(Bytes(ico.begin(), ico.begin() + 22),
         (Bytes{0, 0, 1, 0, 1, 0, 32, 32, 0, 0, 1, 0, 32, 0, 0xA8, 0x10, 0, 0, 22, 0, 0, 0}));
-    EXPECT_EQ(le32At(ico, 22), 40u);
-    EXPECT_EQ(le32At(ico, 26), 32u);
-    EXPECT_EQ(le32At(ico, 30), 64u);
+    EXPECT_EQ(le32(ico, 22), 40u);
+    EXPECT_EQ(le32(ico, 26), 32u);
+    EXPECT_EQ(le32(ico, 30), 64u);
     EXPECT_EQ(ico[36], 32);
     for (int y = 0; y < kSide; ++y) {
         for (int x = 0; x < kSide; ++x) {
@@ -274,13 +269,9 @@ Bytes dib(const Surface& s, int bitCount, Mask mask, const std::function<std::ui
     const std::size_t xorStride = (w * static_cast<std::size_t>(bitCount) + 31) / 32 * 4;
     const std::size_t andStride = (w + 31) / 32 * 4;
     Bytes out(40, 0);
-    const auto put = [&](std::size_t at, std::uint32_t v) {
-        for (std::size_t i = 0; i < 4; ++i)
-            out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-    };
-    put(0, 40);
-    put(4, static_cast<std::uint32_t>(w));
-    put(8, static_cast<std::uint32_t>(2 * h));
+    putLe32(out.data(), 40);
+    putLe32(out.data() + 4, static_cast<std::uint32_t>(w));
+    putLe32(out.data() + 8, static_cast<std::uint32_t>(2 * h));
     out[12] = 1;
     out[14] = static_cast<std::uint8_t>(bitCount);
     for (const Colour c : palette)
@@ -329,18 +320,18 @@ constexpr std::uint16_t kCursor = 2;
 
 Bytes iconFile(std::uint16_t type, const std::vector<IconImage>& images)
 {
-    Bytes out{0, 0, static_cast<std::uint8_t>(type), 0, static_cast<std::uint8_t>(images.size()),
-        static_cast<std::uint8_t>(images.size() >> 8)};
+    Bytes out;
+    appendLe16(out, 0);
+    appendLe16(out, type);
+    appendLe16(out, static_cast<std::uint16_t>(images.size()));
     std::uint32_t offset = static_cast<std::uint32_t>(6 + 16 * images.size());
     for (const IconImage& image : images) {
         const auto size = static_cast<std::uint32_t>(image.data.size());
-        append(out,
-            {static_cast<std::uint8_t>(image.width), static_cast<std::uint8_t>(image.height), 0, 0, 1, 0,
-                static_cast<std::uint8_t>(image.bitCount), 0, static_cast<std::uint8_t>(size),
-                static_cast<std::uint8_t>(size >> 8), static_cast<std::uint8_t>(size >> 16),
-                static_cast<std::uint8_t>(size >> 24), static_cast<std::uint8_t>(offset),
-                static_cast<std::uint8_t>(offset >> 8), static_cast<std::uint8_t>(offset >> 16),
-                static_cast<std::uint8_t>(offset >> 24)});
+        append(out, {static_cast<std::uint8_t>(image.width), static_cast<std::uint8_t>(image.height), 0, 0});
+        appendLe16(out, 1); // planes
+        appendLe16(out, static_cast<std::uint16_t>(image.bitCount));
+        appendLe32(out, size);
+        appendLe32(out, offset);
         offset += size;
     }
     for (const IconImage& image : images)
@@ -472,8 +463,7 @@ TEST(FitArgb, ShrinksAndEnlargesAsABmpIs)
         const Surface p = pattern(side);
         std::vector<std::uint32_t> argb;
         for (const Colour c : p.pixels()) {
-            const std::uint32_t alpha = c == clOlive ? 0 : 0xFF000000u;
-            argb.push_back(alpha | (std::uint32_t{redOf(c)} << 16) | (std::uint32_t{greenOf(c)} << 8) | blueOf(c));
+            argb.push_back(argbOf(c));
         }
         EXPECT_EQ(fitArgb(argb.data(), side, side, static_cast<std::size_t>(side), kSide, kSide), fittedAsBmp(p))
             << side << " x " << side;
@@ -484,8 +474,7 @@ TEST(FitArgb, ShrinksAndEnlargesAsABmpIs)
 
 Bytes withLe32(Bytes b, std::size_t at, std::uint32_t v)
 {
-    for (std::size_t i = 0; i < 4; ++i)
-        b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    putLe32(b.data() + at, v);
     return b;
 }
 

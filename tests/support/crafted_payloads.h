@@ -3,6 +3,10 @@
 // PNG, JPEG and BMP files made byte by byte, for the tests and benchmarks of
 // the embedded decoders.
 
+#include "formats/byte_order.h"
+#include "formats/dib_layout.h"
+#include "formats/png_file.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
@@ -17,31 +21,25 @@ namespace tesmora::bmp::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline void putBe32(Bytes& out, std::uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
-
 inline Bytes pngChunk(const char* type, const Bytes& data)
 {
     Bytes out;
     out.reserve(12 + data.size());
-    putBe32(out, static_cast<std::uint32_t>(data.size()));
+    appendBe32(out, static_cast<std::uint32_t>(data.size()));
     for (int i = 0; i < 4; ++i)
         out.push_back(static_cast<std::uint8_t>(type[i]));
     out.insert(out.end(), data.begin(), data.end());
-    putBe32(out, static_cast<std::uint32_t>(crc32(0, out.data() + 4, static_cast<uInt>(out.size() - 4))));
+    appendBe32(out, static_cast<std::uint32_t>(crc32(0, out.data() + 4, static_cast<uInt>(out.size() - 4))));
     return out;
 }
 
 inline Bytes pngHeader(
     std::uint32_t width, std::uint32_t height, std::uint8_t depth, std::uint8_t colourType, std::uint8_t interlace = 0)
 {
-    Bytes png{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    Bytes png(png::kSignature.begin(), png::kSignature.end());
     Bytes ihdr;
-    putBe32(ihdr, width);
-    putBe32(ihdr, height);
+    appendBe32(ihdr, width);
+    appendBe32(ihdr, height);
     ihdr.insert(ihdr.end(), {depth, colourType, 0, 0, interlace});
     const Bytes chunk = pngChunk("IHDR", ihdr);
     png.insert(png.end(), chunk.begin(), chunk.end());
@@ -83,7 +81,7 @@ inline Bytes zlibZeros(int mebibytes)
         check = adler32_combine(check, blockCheck, static_cast<z_off_t>(zeros.size()));
     }
     stream.insert(stream.end(), {0x03, 0x00}); // an empty final block
-    putBe32(stream, static_cast<std::uint32_t>(check));
+    appendBe32(stream, static_cast<std::uint32_t>(check));
     return stream;
 }
 
@@ -116,7 +114,7 @@ inline Bytes withRepeatedScans(Bytes jpeg, std::size_t times)
 {
     const std::size_t first = scanOffsets(jpeg).at(0);
     const Bytes header(jpeg.begin() + static_cast<std::ptrdiff_t>(first),
-        jpeg.begin() + static_cast<std::ptrdiff_t>(first + 2 + (std::size_t{jpeg[first + 2]} << 8) + jpeg[first + 3]));
+        jpeg.begin() + static_cast<std::ptrdiff_t>(first + 2 + be16(jpeg, first + 2)));
     jpeg.resize(jpeg.size() - 2); // the end-of-image marker
     for (std::size_t i = 0; i < times; ++i)
         append(jpeg, header);
@@ -131,18 +129,12 @@ inline Bytes progressiveJpeg(int side)
     return encodedWithQt(image, "JPEG", true);
 }
 
-constexpr std::uint32_t kJpeg = 4;
-constexpr std::uint32_t kPng = 5;
-
 // A BMP with a 124-byte header that carries the payload whole.
 inline Bytes bmpWithPayload(std::uint32_t compression, const Bytes& payload)
 {
     constexpr std::size_t headers = 14 + 124;
     Bytes bmp(headers, 0);
-    const auto put = [&](std::size_t at, std::uint32_t v) {
-        for (std::size_t i = 0; i < 4; ++i)
-            bmp[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-    };
+    const auto put = [&](std::size_t at, std::uint32_t v) { putLe32(bmp.data() + at, v); };
     bmp[0] = 'B';
     bmp[1] = 'M';
     put(2, static_cast<std::uint32_t>(headers + payload.size()));
