@@ -19,8 +19,8 @@ namespace {
 // The exit status of a command line the program cannot take.
 constexpr int kUsageError = 2;
 
-constexpr const char* kUsage = "Usage: tesmora [FILE]\n"
-                               "       tesmora --export OUT FILE\n"
+constexpr const char* kUsage = "Usage: tesmora [--] [FILE]\n"
+                               "       tesmora --export OUT [--] FILE\n"
                                "       tesmora --help | --version\n";
 
 // A name as the user reads it; bytes that are not UTF-8 show as
