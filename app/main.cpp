@@ -13,7 +13,13 @@ int main(int argc, char* argv[])
     if (const std::optional<int> status = tesmora::runWithoutWindow(argc, argv))
         return *status;
 
-    QApplication app(argc, argv);
+    // The toolkit sees only options, never the file names: it would take
+    // one that looks like its own option ("-style") for one.
+    tesmora::WindowArguments arguments = tesmora::windowArguments(argc, argv);
+    QApplication app(arguments.toolkitCount, arguments.toolkit.data());
+    // Whatever the toolkit left was neither its option nor ours.
+    if (arguments.toolkitCount > 1)
+        return tesmora::reportUnknownArgument(arguments.toolkit[1]);
     QApplication::setStyle(new tesmora::TesmoraStyle);
     QApplication::setApplicationName(QLatin1String(tesmora::kApplicationName));
     QApplication::setApplicationVersion(QLatin1String(tesmora::kApplicationVersion));
@@ -29,11 +35,10 @@ int main(int argc, char* argv[])
 
     tesmora::TForm1 form;
     form.show();
-    // A desktop's "Open with" hands over the file to show. Its name goes on
-    // as the bytes given: decoded to text, a name that is not UTF-8 would no
-    // longer find the file. QApplication has taken its own options out of
-    // argv already.
-    if (argc > 1)
-        form.openAtStart(argv[1]);
+    // A desktop's "Open with" hands over the file to show, as the bytes
+    // given: decoded to text, a name that is not UTF-8 would no longer find
+    // the file.
+    if (!arguments.files.empty())
+        form.openAtStart(arguments.files.front());
     return QApplication::exec();
 }

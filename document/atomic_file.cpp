@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <optional>
+#include <string_view>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,10 +17,13 @@ namespace {
 // The kernel gives up with ELOOP after as many links in a row.
 constexpr int kMaxLinks = 40;
 
-// The temporary file's name is short and fixed apart from mkstemp's six
+// The temporary file's name is short and fixed apart from its six random
 // letters, so it fits beside a target whose name is as long as the file
 // system allows.
-constexpr const char* kTemporaryName = ".tesmora-XXXXXX";
+constexpr std::string_view kTemporaryPrefix = ".tesmora-";
+constexpr std::size_t kRandomLetters = 6;
+// Names taken by other files are passed over this many times at most.
+constexpr int kNameAttempts = 100;
 
 // The file about to be replaced, and its status when there is one.
 struct Target {
@@ -111,14 +116,30 @@ bool keepOwner(int fd, const struct stat& old)
     return ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0 || errno == EPERM;
 }
 
-// The old file's permissions, or those a new file gets under the umask.
-mode_t modeFor(const std::optional<struct stat>& old)
+// Creates the temporary file in the folder under a name nobody has taken,
+// opened for writing; gives -1 when that fails. A new file is created as
+// any other program creates one, so the kernel applies the umask (or the
+// folder's default ACL) and the process-wide umask is never touched. One
+// that replaces a file starts private, so nobody can open it for reading
+// before it takes the old file's permissions.
+int createTemporary(const std::string& folder, bool replacing, std::string& name)
 {
-    if (old)
-        return old->st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
+    static constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        unsigned char random[kRandomLetters];
+        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+            return -1;
+        name = folder;
+        name += kTemporaryPrefix;
+        for (const unsigned char r : random)
+            name += kLetters[r % kLetters.size()];
+        const int fd = ::open(
+            name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, replacing ? 0600 : 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 // The rename lives in the folder: until the folder is synced, a power cut
@@ -143,13 +164,13 @@ bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     if (!target)
         return false;
 
-    std::string temp = folderOf(target->path) + kTemporaryName;
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    std::string temp;
+    const int fd = createTemporary(folderOf(target->path), target->old.has_value(), temp);
     if (fd < 0)
         return false;
 
     // The owner goes first: changing it may clear bits that fchmod then sets.
-    bool ok = (!target->old || keepOwner(fd, *target->old)) && ::fchmod(fd, modeFor(target->old)) == 0 &&
+    bool ok = (!target->old || (keepOwner(fd, *target->old) && ::fchmod(fd, target->old->st_mode & 07777) == 0)) &&
         writeAll(fd, bytes) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temp.c_str(), target->path.c_str()) == 0;

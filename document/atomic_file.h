@@ -12,7 +12,9 @@ namespace tesmora {
 // Saving is refused wherever writing into the old file directly would be.
 // A link is followed, even a dangling one, and stays a link; the new file
 // keeps the old one's permissions and, as far as the process may give them,
-// its owner and group. The path is the file system's own bytes.
+// its owner and group; a file that was not there gets what the umask leaves
+// of 0666, and the process's umask is never changed to learn it. The path is
+// the file system's own bytes.
 // Returns false, leaving no temporary file behind, when any step fails; a
 // failure to record the rename in the folder is reported too, although the
 // new file is then already in place.

@@ -3,8 +3,8 @@
 #include "core/application.h"
 #include "document/atomic_file.h"
 #include "formats/bmp.h"
-#include "formats/qt/embedded_decoders.h"
 #include "formats/file_source.h"
+#include "formats/qt/embedded_decoders.h"
 #include "formats/qt/picture_file.h"
 
 #include <QFile>
@@ -144,12 +144,35 @@ bool DocumentCommands::writeFile(const std::string& path, std::span<const std::u
     return true;
 }
 
+namespace {
+
+// A type Export offers: its entry in the chooser and what it writes.
+struct ExportType {
+    FileFilter filter;
+    picture::Format format;
+    const char* extension;
+};
+
+// In the order the chooser lists them; the first is the one preselected.
+const std::vector<ExportType>& exportTypes()
+{
+    static const std::vector<ExportType> types{
+        {{QStringLiteral("PNG (*.png)"), QStringLiteral("*.png")}, picture::Format::Png, ".png"},
+        {{QStringLiteral("ｱｲｺﾝ (*.ico)"), QStringLiteral("*.ico")}, picture::Format::Ico, ".ico"},
+    };
+    return types;
+}
+
+} // namespace
+
 const QList<FileFilter>& DocumentCommands::exportFilters()
 {
-    static const QList<FileFilter> list{
-        {QStringLiteral("PNG (*.png)"), QStringLiteral("*.png")},
-        {QStringLiteral("ｱｲｺﾝ (*.ico)"), QStringLiteral("*.ico")},
-    };
+    static const QList<FileFilter> list = [] {
+        QList<FileFilter> filters;
+        for (const ExportType& type : exportTypes())
+            filters.append(type.filter);
+        return filters;
+    }();
     return list;
 }
 
@@ -162,9 +185,13 @@ void DocumentCommands::exportImage()
     std::optional<picture::Format> format = picture::formatForName(target);
     if (format != picture::Format::Png && format != picture::Format::Ico) {
         // A name without the extension of a format Export writes gets the
-        // chosen filter's.
-        format = chosen->filter == 1 ? picture::Format::Ico : picture::Format::Png;
-        target += format == picture::Format::Ico ? ".ico" : ".png";
+        // chosen filter's. The dialog tells the filter by its place in the
+        // list it was given, which is the place of its type here.
+        const std::vector<ExportType>& types = exportTypes();
+        const bool known = chosen->filter >= 0 && static_cast<std::size_t>(chosen->filter) < types.size();
+        const ExportType& type = types[known ? static_cast<std::size_t>(chosen->filter) : 0];
+        format = type.format;
+        target += type.extension;
     }
     if (!confirmOverwrite(target))
         return;
@@ -218,10 +245,12 @@ SaveResult DocumentCommands::save()
     // name; that may be someone else's file, so ask before replacing it.
     if (target != current && !confirmOverwrite(target))
         return SaveResult::Cancelled;
+    // The captions follow the name at once, as in Save As, so a failed
+    // write leaves them showing the name the next Save will use.
     m_state.file_name = target;
+    m_host.applyTitle();
     if (!writeImage(target))
         return SaveResult::Failed;
-    m_host.applyTitle();
     m_state.modified = false;
     return SaveResult::Saved;
 }

@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <string>
-
 namespace tesmora {
 
 // What the file commands need from the window that owns the document.

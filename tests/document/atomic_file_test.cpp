@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,8 +11,21 @@
 #include <iterator>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
+
+namespace {
+std::atomic<int> umaskCalls{0};
+} // namespace
+
+// Stands in for the C library's umask, so a test sees every change of the
+// process-wide mask: another thread creating a file meanwhile would get it.
+extern "C" mode_t umask(mode_t mask) noexcept
+{
+    umaskCalls.fetch_add(1);
+    return static_cast<mode_t>(::syscall(SYS_umask, mask));
+}
 
 namespace tesmora {
 namespace {
@@ -97,6 +111,55 @@ TEST(AtomicFile, EveryNameTheFileSystemTakesSaves)
         EXPECT_TRUE(writeFileAtomically(dir / name, kNew));
         EXPECT_EQ(readFile(dir / name), "BMnew");
         EXPECT_EQ(dir.entries(), std::vector{name}) << "no temporary file is left behind";
+    }
+}
+
+// Sets the umask until destroyed.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : m_old(::umask(mask)) { }
+    ~Umask() { ::umask(m_old); }
+
+private:
+    mode_t m_old;
+};
+
+TEST(AtomicFile, ANewFileTakesTheUmaskAndAReplacedFileKeepsItsMode)
+{
+    struct Case {
+        mode_t umask;
+        std::optional<mode_t> old; // the mode of the file replaced, if any
+        mode_t after;
+    };
+    const Case cases[] = {
+        {027, std::nullopt, 0640},
+        {022, std::nullopt, 0644},
+        {077, std::nullopt, 0600},
+        {0, std::nullopt, 0666},
+        {027, 0604, 0604},
+        {077, 0666, 0666},
+        {0, 0600, 0600},
+    };
+    for (const Case& c : cases) {
+        ::testing::Message trace;
+        trace << std::oct << "umask " << c.umask << ", " << (c.old ? "replacing a file of mode " : "a new file");
+        if (c.old)
+            trace << *c.old;
+        SCOPED_TRACE(trace);
+        TempFolder dir;
+        const std::string file = dir / "f.bmp";
+        if (c.old) {
+            writeFile(file, "old");
+            ASSERT_EQ(::chmod(file.c_str(), *c.old), 0);
+        }
+        const Umask mask(c.umask);
+        const int callsBefore = umaskCalls.load();
+        EXPECT_TRUE(writeFileAtomically(file, kNew));
+        EXPECT_EQ(umaskCalls.load(), callsBefore) << "the process-wide umask is left alone";
+        struct stat st { };
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after) << std::oct << (st.st_mode & 07777);
+        EXPECT_EQ(readFile(file), "BMnew");
     }
 }
 

@@ -1,5 +1,5 @@
-#include "formats/bmp.h"
 #include "document/document_commands.h"
+#include "formats/bmp.h"
 #include "formats/qt/picture_file.h"
 #include "tests/support/form_driver.h"
 
@@ -555,6 +555,24 @@ TEST_F(Commands, SaveOfAnIcoDocumentAsksBeforeReplacingAnotherBmp)
     EXPECT_TRUE(readBmp(path("x.bmp")));
     EXPECT_EQ(title(), QStringLiteral("Tesmora ：") + path("x.bmp"));
     EXPECT_FALSE(d.form->state().modified);
+}
+
+TEST_F(Commands, AFailedSaveUnderTheBmpNameShowsThatNameInBothCaptions)
+{
+    // The ".bmp" name is a folder, so writing there fails.
+    writeFile(path("y.ico"), bmpBytes(Surface(32, 32, clRed)));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("y.bmp")));
+    d.dialogs.openFiles.push_back(path("y.ico"));
+    d.form->Open1->trigger();
+    draw(0, 0);
+
+    d.dialogs.shown.clear();
+    d.form->Save1->trigger();
+    ASSERT_EQ(d.dialogs.kinds(), QList<Kind>{Kind::Error});
+    EXPECT_EQ(d.form->state().file_name, path("y.bmp").toStdString());
+    EXPECT_EQ(title(), QStringLiteral("Tesmora ：") + path("y.bmp"));
+    EXPECT_EQ(d.form->filename1Caption(), QStringLiteral("ﾌｧｲﾙﾈｰﾑ：") + path("y.bmp"));
+    EXPECT_TRUE(d.form->state().modified);
 }
 
 TEST_F(Commands, ClosingWithUnsavedWorkAsksYesNoCancel)

@@ -1,3 +1,4 @@
+#include "document/document_commands.h"
 #include "formats/byte_source.h"
 #include "formats/qt/picture_file.h"
 #include "tests/support/form_driver.h"
@@ -7,6 +8,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace tesmora {
 namespace {
@@ -71,6 +74,27 @@ TEST_F(Export, WritesTheChosenFormatAndLeavesTheDocumentAsItWas)
         EXPECT_EQ(d.form->state().file_name, "");
         EXPECT_EQ(d.form->windowHandle()->title(), QStringLiteral("Tesmora ："));
         EXPECT_TRUE(d.form->state().modified);
+    }
+}
+
+TEST_F(Export, ABareNameGetsTheFormatOfTheFilterChosenWhereverItStands)
+{
+    // Each filter is chosen as the user chooses it, by its place in the list
+    // the dialog shows; the file must be of the type that entry names.
+    const std::map<QString, QByteArray> signatures{
+        {QStringLiteral(".png"), QByteArray("\x89PNG", 4)},
+        {QStringLiteral(".ico"), QByteArray("\0\0\1\0", 4)},
+    };
+    const QList<FileFilter>& filters = DocumentCommands::exportFilters();
+    ASSERT_EQ(filters.size(), qsizetype(signatures.size()));
+    for (qsizetype i = 0; i < filters.size(); ++i) {
+        SCOPED_TRACE(filters[i].description.toStdString());
+        const QString extension = filters[i].patterns.mid(1);
+        ASSERT_TRUE(signatures.contains(extension));
+        const QString name = QStringLiteral("bare%1").arg(i);
+        d.dialogs.exportFiles.push_back(ChosenFile{path(name), i});
+        d.form->Export1->trigger();
+        EXPECT_TRUE(readAll(path(name + extension)).startsWith(signatures.at(extension)));
     }
 }
 

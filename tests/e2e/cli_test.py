@@ -46,13 +46,18 @@ def read_bmp24(path):
 
 
 def main():
-    binary = sys.argv[1]
+    binary = os.path.abspath(sys.argv[1])
     # No display of any kind: the conversion must not need one.
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
     failures = []
 
-    def run(*args):
+    def run(*args, cwd=None):
         return subprocess.run([binary, *args], env=env, capture_output=True, text=True, timeout=60,
+                              stdin=subprocess.DEVNULL, cwd=cwd)
+
+    def run_bytes(*args):
+        # The names as bytes, exactly as a shell passes any name it is given.
+        return subprocess.run([os.fsencode(binary), *args], env=env, capture_output=True, timeout=60,
                               stdin=subprocess.DEVNULL)
 
     def expect(ok, what):
@@ -84,6 +89,49 @@ def main():
         out = run("--export", os.path.join(folder, "x.gif"), source)
         expect(out.returncode != 0 and "を作成できません" in out.stderr, f"an unknown format fails: {out.stderr.strip()}")
         expect(not os.path.exists(os.path.join(folder, "x.png")), "a failed conversion writes nothing")
+
+        # A command line the program cannot take is a usage error, told
+        # without a display: what is wrong, then the usage.
+        out_png = os.path.join(folder, "u.png")
+        mistakes = [
+            (("a.bmp", "b.bmp"), "'b.bmp'"),
+            (("--", "a.bmp", "--b.bmp"), "'--b.bmp'"),
+            (("--export", out_png), "needs a FILE"),
+            (("--export", out_png, source, "extra"), "'extra'"),
+            (("--export", out_png, "--", source, "--extra"), "'--extra'"),
+            (("--export", out_png, source, "--bogus"), "bogus"),
+            (("--export",), "Missing value"),
+        ]
+        for args, problem in mistakes:
+            out = run(*args)
+            expect(out.returncode == 2 and problem in out.stderr and "Usage:" in out.stderr
+                   and not out.stdout and not os.path.exists(out_png),
+                   f"{' '.join(args)}: status {out.returncode}, {out.stderr.strip()!r}")
+
+        # "--" ends the options: what follows is a file, whatever its name.
+        os.rename(source, os.path.join(folder, "--odd.bmp"))
+        out = run("--export", "odd.png", "--", "--odd.bmp", cwd=folder)
+        expect(out.returncode == 0 and os.path.exists(os.path.join(folder, "odd.png")),
+               f"--export OUT -- --odd.bmp converts that file: {out.stderr.strip()}")
+        os.rename(os.path.join(folder, "--odd.bmp"), source)
+
+    # Names that are not UTF-8 reach the file system as their bytes.
+    with tempfile.TemporaryDirectory() as text_folder:
+        folder = os.fsencode(text_folder)
+        image = [[OLIVE] * 32 for _ in range(32)]
+        image[3][4] = (1, 2, 3)
+        latin1 = os.path.join(folder, b"caf\xe9.bmp")
+        write_bmp24(latin1, image)
+        out = run_bytes(b"--export", os.path.join(folder, b"\xff.png"), latin1)
+        expect(out.returncode == 0 and sorted(os.listdir(folder)) == [b"caf\xe9.bmp", b"\xff.png"],
+               f"--export \\xff.png caf\\xe9.bmp writes under those bytes: {os.listdir(folder)}, "
+               f"{out.stderr.decode(errors='replace').strip()}")
+        back = os.path.join(folder, b"back\xfe.bmp")
+        out = run_bytes(b"--export=" + back, os.path.join(folder, b"\xff.png"))
+        expect(out.returncode == 0 and os.path.exists(back) and read_bmp24(back) == image, "--export=OUT takes its name as bytes too")
+        out = run_bytes(b"--export", os.path.join(folder, b"y.png"), os.path.join(folder, b"gone\xe9.bmp"))
+        expect(out.returncode == 1 and "gone\ufffd.bmp は開けません".encode() in out.stderr,
+               f"a missing name shows decoded for reading: {out.stderr.decode(errors='replace').strip()}")
 
     return 1 if failures else 0
 

@@ -293,7 +293,7 @@ class XServer:
 class Editor:
     """The running program as a person sees it: a window, a pointer, keys."""
 
-    def __init__(self, x, binary, workdir):
+    def __init__(self, x, binary, workdir, args=()):
         self.x = x
         home = os.path.join(workdir, "home")
         runtime = os.path.join(workdir, "runtime")
@@ -330,7 +330,8 @@ class Editor:
         self.log_path = os.path.join(workdir, "tesmora.log")
         self.log = open(self.log_path, "wb")
         self.proc = subprocess.Popen(
-            [binary], env=env, cwd=workdir, stdout=self.log, stderr=subprocess.STDOUT, preexec_fn=die_with_parent
+            [binary, *args], env=env, cwd=workdir, stdout=self.log, stderr=subprocess.STDOUT,
+            preexec_fn=die_with_parent
         )
         self.window = None
         self.client = None  # screen position of the client area's top-left
@@ -877,6 +878,26 @@ def check_close_prompt(editor, folder, opened, image):
             raise Failure("closing without saving changed the opened file")
 
 
+def check_file_after_double_dash(x, binary, workdir):
+    """Started as `tesmora -name N -- --odd.bmp`, the editor opens the file
+    "--odd.bmp"; the toolkit still takes its own option before "--"."""
+    second = os.path.join(workdir, "second")
+    os.makedirs(second)
+    image = blank_image()
+    fill(image, 4, 4, 9, 9, (0, 0, 255))
+    write_bmp24(os.path.join(second, "--odd.bmp"), image)
+    editor = Editor(x, binary, second, args=("-name", "tesmora-second", "--", "--odd.bmp"))
+    try:
+        editor.wait_for_main_window()
+        editor.wait_for_title(TITLE + "--odd.bmp")
+        editor.wait_until_only_main_window("opening the file named on the command line")
+        instance = x.run("xprop", "-id", str(editor.window), "WM_CLASS", check=False)
+        if '"tesmora-second"' not in instance:
+            raise Failure(f"-name before -- did not reach the toolkit: {instance.strip()}")
+    finally:
+        editor.stop()
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
@@ -929,6 +950,9 @@ def main():
         done(step)
         step = "終了 with unsaved work: ｷｬﾝｾﾙ stays, いいえ exits"
         check_close_prompt(editor, folder, opened, image)
+        done(step)
+        step = "a file named like an option, after -- on the command line"
+        check_file_after_double_dash(x, binary, workdir)
         done(step)
         print(f"PASS in {time.monotonic() - started:.1f} s on display {x.display}")
         return 0
