@@ -48,23 +48,30 @@ QPoint viewPixel(const QMouseEvent* e)
     return {static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))};
 }
 
-QFrame* makeBevel(QWidget* parent, const QRect& geometry, QFrame::Shadow shadow)
+QFrame* makeBevel(QWidget* parent, QFrame::Shadow shadow)
 {
     auto* bevel = new QFrame(parent);
     bevel->setFrameShape(QFrame::Box);
     bevel->setFrameShadow(shadow);
     bevel->setLineWidth(1);
-    bevel->setGeometry(geometry);
     bevel->setAttribute(Qt::WA_TransparentForMouseEvents);
     return bevel;
 }
 
-Panel* makePanel(QWidget* parent, const QString& name, const QRect& geometry)
+// Names a new control and puts it in its designed place.
+template <typename Control> Control* place(Control* control, const char* name, const QRect& geometry)
 {
-    auto* panel = new Panel(parent);
-    panel->setObjectName(name);
-    panel->setGeometry(geometry);
-    return panel;
+    control->setObjectName(QLatin1String(name));
+    control->setGeometry(geometry);
+    return control;
+}
+
+// The same for an image view, which is as large as its surface.
+ImageView* place(ImageView* view, const char* name, QPoint at)
+{
+    view->setObjectName(QLatin1String(name));
+    view->move(at);
+    return view;
 }
 
 } // namespace
@@ -127,22 +134,13 @@ QToolButton* TForm1::makeToolButton(Tool tool)
 
 void TForm1::buildControls(QWidget* client)
 {
-    buck_bmp = new ImageView(m_surfaces.buck_bmp, client);
-    buck_bmp->setObjectName(QStringLiteral("buck_bmp"));
-    buck_bmp->move(384, 24);
-    buck_bmp->hide();
-
-    Bevel1 = makeBevel(client, {288, 8, 97, 273}, QFrame::Raised);
-    Bevel1->setObjectName(QStringLiteral("Bevel1"));
-
-    Panel2 = makePanel(client, QStringLiteral("Panel2"), {8, 8, 273, 273});
-    Image2 = new ImageView(m_surfaces.Image2, Panel2);
-    Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->move(8, 8);
-    Image2->setMouseTracking(true);
-    Image2->setCursor(Qt::CrossCursor);
-
-    Panel3 = makePanel(client, QStringLiteral("Panel3"), {296, 64, 81, 121});
+    // The controls in the order they stack, each with its parent, name and
+    // place; the tool buttons' places are in the tool table.
+    buck_bmp = place(new ImageView(m_surfaces.buck_bmp, client), "buck_bmp", QPoint(384, 24));
+    Bevel1 = place(makeBevel(client, QFrame::Raised), "Bevel1", {288, 8, 97, 273});
+    Panel2 = place(new Panel(client), "Panel2", {8, 8, 273, 273});
+    Image2 = place(new ImageView(m_surfaces.Image2, Panel2), "Image2", QPoint(8, 8));
+    Panel3 = place(new Panel(client), "Panel3", {296, 64, 81, 121});
     m_toolGroup = new QButtonGroup(this);
     m_toolGroup->setExclusive(true);
     dot = makeToolButton(Tool::dot);
@@ -153,37 +151,30 @@ void TForm1::buildControls(QWidget* client)
     fillen = makeToolButton(Tool::fillen);
     flood = makeToolButton(Tool::flood);
     spoite = makeToolButton(Tool::spoite);
+    Panel1 = place(new Panel(client), "Panel1", {312, 12, 49, 49});
+    Image1 = place(new ImageView(m_surfaces.Image1, Panel1), "Image1", QPoint(8, 8));
+    Panel4 = place(new Panel(client), "Panel4", {296, 192, 81, 33});
+    pencolor = place(new Panel(Panel4), "pencolor", {8, 4, 25, 25});
+    brushcolor = place(new Panel(Panel4), "brushcolor", {48, 4, 25, 25});
+    transcolor = place(new Panel(client), "transcolor", {296, 225, 81, 25});
+    Bevel2 = place(makeBevel(client, QFrame::Sunken), "Bevel2", {296, 256, 81, 17});
+    pos_x = place(new CoordinateLabel(QStringLiteral("X:0"), client), "pos_x", {300, 256, 20, 15});
+    pos_y = place(new CoordinateLabel(QStringLiteral("Y:0"), client), "pos_y", {344, 256, 20, 15});
+
+    buck_bmp->hide();
+    Image2->setMouseTracking(true);
+    Image2->setCursor(Qt::CrossCursor);
     dot->setChecked(true);
-
-    Panel1 = makePanel(client, QStringLiteral("Panel1"), {312, 12, 49, 49});
-    Image1 = new ImageView(m_surfaces.Image1, Panel1);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->move(8, 8);
     setHint(Image1, QStringLiteral("イメージ"), true);
-
-    Panel4 = makePanel(client, QStringLiteral("Panel4"), {296, 192, 81, 33});
-    pencolor = makePanel(Panel4, QStringLiteral("pencolor"), {8, 4, 25, 25});
     pencolor->setColor(Qt::black);
     setHint(pencolor, QStringLiteral("ペン の色"), true);
-    brushcolor = makePanel(Panel4, QStringLiteral("brushcolor"), {48, 4, 25, 25});
     brushcolor->setColor(Qt::white);
     setHint(brushcolor, QStringLiteral("ブラシ の色"), true);
-
-    transcolor = makePanel(client, QStringLiteral("transcolor"), {296, 225, 81, 25});
     transcolor->setColor(toQColor(ColourPanels::kTransparent));
     transcolor->setCaption(QStringLiteral("透過色"));
     transcolor->setCaptionColor(Qt::black);
     transcolor->setFont(uiFont(12));
     setHint(transcolor, QStringLiteral("右クリック ：ペン 、左クリック：ブラシ"), true);
-
-    Bevel2 = makeBevel(client, {296, 256, 81, 17}, QFrame::Sunken);
-    Bevel2->setObjectName(QStringLiteral("Bevel2"));
-    pos_x = new CoordinateLabel(QStringLiteral("X:0"), client);
-    pos_x->setObjectName(QStringLiteral("pos_x"));
-    pos_x->setGeometry(300, 256, 20, 15);
-    pos_y = new CoordinateLabel(QStringLiteral("Y:0"), client);
-    pos_y->setObjectName(QStringLiteral("pos_y"));
-    pos_y->setGeometry(344, 256, 20, 15);
     for (CoordinateLabel* label : {pos_x, pos_y}) {
         label->setFont(uiFont(15));
         label->setMouseTracking(true);

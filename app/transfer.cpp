@@ -1,4 +1,5 @@
-// The image through the clipboard, and a picture file dropped on the window.
+// The image through the clipboard, and a picture file dropped on the window,
+// which opens as File > 開く opens it.
 #include "app/tform1.h"
 #include "core/image_size.h"
 #include "formats/qt/clipboard_picture.h"
@@ -53,7 +54,6 @@ void TForm1::dragMoveEvent(QDragMoveEvent* event)
         event->ignore();
 }
 
-// A picture file dropped on the window opens as File > 開く opens it.
 void TForm1::dropEvent(QDropEvent* event)
 {
     const std::optional<std::string> file = droppableFile(event->mimeData());
