@@ -9,6 +9,8 @@ namespace tesmora {
 
 namespace {
 
+// The buttons' pictures, in the 16-colour palette on olive.
+
 // A pencil, its point at the bottom left.
 constexpr std::string_view kDotGlyph[] = {
     ".................##..",
