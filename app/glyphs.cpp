@@ -1,203 +1,30 @@
 #include "app/glyphs.h"
 
-#include "core/qt_colour.h"
+#include "formats/qt/clipboard_picture.h"
 #include "surface/canvas.h"
+#include "tools/pixel_art.h"
 
 #include <algorithm>
-#include <array>
 #include <string_view>
 
 namespace tesmora {
 
 namespace {
 
-constexpr Colour clGray = rgb(128, 128, 128);
 constexpr Colour clSilver = rgb(192, 192, 192);
 constexpr Colour clNavy = rgb(0, 0, 128);
-constexpr Colour clMaroon = rgb(128, 0, 0);
-constexpr Colour clYellow = rgb(255, 255, 0);
-constexpr Colour clRed = rgb(255, 0, 0);
+
+using picture::toImage;
 
 } // namespace
 
-QImage toImage(const Surface& s)
-{
-    QImage img(s.width(), s.height(), QImage::Format_ARGB32);
-    for (int y = 0; y < s.height(); ++y) {
-        auto* dst = reinterpret_cast<QRgb*>(img.scanLine(y));
-        const Colour* src = s.row(y);
-        for (int x = 0; x < s.width(); ++x)
-            dst[x] = src[x] == clOlive ? qRgba(0, 0, 0, 0) : toQRgb(src[x]);
-    }
-    return img;
-}
-
-namespace {
-
-void line(Surface& s, int x0, int y0, int x1, int y1, Colour c)
-{
-    s.pen = Pen{c, PenMode::Copy};
-    s.MoveTo(x0, y0);
-    s.LineTo(x1, y1);
-    s.SetPixel(x1, y1, c);
-}
-
-// Rows of text where '.' is the background and other letters pick a colour.
-void paint(Surface& s, int left, int top, std::initializer_list<std::string_view> rows)
-{
-    int y = top;
-    for (std::string_view r : rows) {
-        int x = left;
-        for (char ch : r) {
-            switch (ch) {
-            case '#': s.SetPixel(x, y, clBlack); break;
-            case 'w': s.SetPixel(x, y, clWhite); break;
-            case 'g': s.SetPixel(x, y, clGray); break;
-            case 's': s.SetPixel(x, y, clSilver); break;
-            case 'n': s.SetPixel(x, y, clNavy); break;
-            case 'm': s.SetPixel(x, y, clMaroon); break;
-            case 'y': s.SetPixel(x, y, clYellow); break;
-            case 'r': s.SetPixel(x, y, clRed); break;
-            case 'b': s.SetPixel(x, y, clBlue); break;
-            default: break;
-            }
-            ++x;
-        }
-        ++y;
-    }
-}
-
-Surface drawGlyph(Tool tool)
-{
-    switch (tool) {
-    case Tool::dot: {
-        Surface s(21, 20, clOlive);
-        paint(s, 0, 0,
-            {
-                ".................##..",
-                "................#rr#.",
-                "...............#rrrr#",
-                "..............#srrr#.",
-                ".............#yssrr#.",
-                "............#yyy#s#..",
-                "...........#yyy#y#...",
-                "..........#yyy#y#....",
-                ".........#yyy#y#.....",
-                "........#yyy#y#......",
-                ".......#yyy#y#.......",
-                "......#yyy#y#........",
-                ".....#yyy#y#.........",
-                "....#wyy#y#..........",
-                "...#wwy#y#...........",
-                "...#www##............",
-                "..#.www#.............",
-                "..##ww#..............",
-                "..###................",
-                ".....................",
-            });
-        return s;
-    }
-    case Tool::line: {
-        Surface s(20, 20, clOlive);
-        line(s, 2, 17, 17, 2, clBlack);
-        return s;
-    }
-    case Tool::rects:
-    case Tool::fillrects: {
-        Surface s(20, 20, clOlive);
-        s.pen = Pen{clBlack, PenMode::Copy};
-        s.brush.color = clBlack;
-        if (tool == Tool::fillrects) {
-            s.FillRect({3, 3, 17, 17});
-        } else {
-            s.MoveTo(3, 3);
-            s.LineTo(16, 3);
-            s.LineTo(16, 16);
-            s.LineTo(3, 16);
-            s.LineTo(3, 3);
-        }
-        return s;
-    }
-    case Tool::en:
-    case Tool::fillen: {
-        Surface s(18, 18, clOlive);
-        s.pen = Pen{clBlack, PenMode::Copy};
-        if (tool == Tool::fillen) {
-            s.brush.color = clBlack;
-            s.Ellipse(1, 1, 17, 17);
-            // Light diagonal hatching inside tells the filled circle apart.
-            for (int y = 2; y < 16; ++y)
-                for (int x = 2; x < 16; ++x)
-                    if ((x + y) % 4 == 0 && s.GetPixel(x, y) == clBlack && s.GetPixel(x - 1, y) == clBlack &&
-                        s.GetPixel(x + 1, y) == clBlack)
-                        s.SetPixel(x, y, clSilver);
-        } else {
-            s.Arc(1, 1, 17, 17, 0, 0, 0, 0);
-        }
-        return s;
-    }
-    case Tool::flood: {
-        Surface s(18, 16, clOlive);
-        paint(s, 0, 0,
-            {
-                "......##..........",
-                ".....#ss#.........",
-                "....#ss#s#........",
-                "...#ss#wss#.......",
-                "..#ss#wwwss#......",
-                ".#ss#wwwwwss#.....",
-                "#ss#wwwwwwwss#....",
-                "#s#wwwwwwwwwbb#...",
-                "#swwwwwwwwwwbbb#..",
-                ".#swwwwwwwwgbbbb#.",
-                "..#swwwwwwg#.bbbb.",
-                "...#swwwwg#...bbb.",
-                "....#swwg#....bbb.",
-                ".....#sg#......b..",
-                "......##.......b..",
-                "..................",
-            });
-        return s;
-    }
-    case Tool::spoite: {
-        Surface s(18, 19, clOlive);
-        paint(s, 0, 0,
-            {
-                "..............##..",
-                ".............####.",
-                "............######",
-                "...........#######",
-                ".........#.######.",
-                "..........#.####..",
-                ".........#w#.##...",
-                "........#ww#.#....",
-                ".......#ww#.......",
-                "......#ww#........",
-                ".....#ww#.........",
-                "....#ww#..........",
-                "...#ww#...........",
-                "..#bb#............",
-                ".#bb#.............",
-                ".#b#..............",
-                "#b#...............",
-                "b.................",
-                "..................",
-            });
-        return s;
-    }
-    }
-    return Surface(1, 1, clOlive);
-}
-
-} // namespace
-
-QPixmap toolGlyph(Tool tool) { return QPixmap::fromImage(toImage(drawGlyph(tool))); }
+QPixmap glyphPixmap(const Surface& s) { return QPixmap::fromImage(toImage(s)); }
 
 QPixmap extensionGlyph(Qt::Orientation orientation)
 {
     // A double chevron pointing to where the hidden items would be.
     Surface s(8, 8, clOlive);
-    paint(s, 0, 0,
+    paintPixelArt(s, 0, 0,
         {
             "........",
             "#...#...",
@@ -215,7 +42,7 @@ QPixmap extensionGlyph(Qt::Orientation orientation)
 QImage iconImage()
 {
     Surface s(32, 32, clOlive);
-    paint(s, 6, 2,
+    paintPixelArt(s, 6, 2,
         {
             "###..###..##..#...#",
             ".#..#....#..#.##..#",
@@ -234,7 +61,7 @@ QImage iconImage()
     s.LineTo(28, 29);
     s.LineTo(3, 29);
     s.LineTo(3, 10);
-    paint(s, 24, 12,
+    paintPixelArt(s, 24, 12,
         {
             "s.s",
             "sss",
@@ -260,7 +87,7 @@ void paintLettering(Surface& s, int left, int top, std::initializer_list<std::st
         }
         ++y;
     }
-    paint(s, left, top, rows);
+    paintPixelArt(s, left, top, rows);
 }
 
 // The small window below the lettering: frame, navy title bar with two

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/tool.h"
 #include "surface/canvas.h"
 
 #include <QIcon>
@@ -8,13 +7,9 @@
 
 namespace tesmora {
 
-// A surface as a picture in which olive is transparent, as the buttons, the
-// icon and the clipboard show it.
-QImage toImage(const Surface& s);
-
-// The tool buttons' pictures, drawn in a 16-colour palette on olive, which
-// the buttons show as transparent.
-QPixmap toolGlyph(Tool tool);
+// A picture drawn on a surface, such as a tool's (tools/tool_table.h), as a
+// button shows it: olive is transparent.
+QPixmap glyphPixmap(const Surface& s);
 
 // The arrow of a bar's button for the items that do not fit.
 QPixmap extensionGlyph(Qt::Orientation orientation);

@@ -60,7 +60,7 @@ private:
 
     const Surface& m_surface;
     QImage m_shown;
-    // The surface pixels as last taken in by the comparing surfaceChanged().
+    // The surface pixels as last taken in by the comparing takeSurfaceChanges().
     std::vector<Colour> m_taken;
     std::optional<QPoint> m_keyCursor;
 };

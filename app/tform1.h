@@ -10,9 +10,7 @@
 #include "surface/surfaces.h"
 #include "tools/tools.h"
 
-#include <QEvent>
 #include <QMainWindow>
-#include <QVarLengthArray>
 
 #include <memory>
 #include <optional>
@@ -27,9 +25,15 @@ class QToolButton;
 
 namespace tesmora {
 
+class ImmediateRepaint;
+class KeyboardCursor;
+
 // The editor's one window. It lays out the controls, keeps the editor state
 // and forwards each event to the folder that owns the behaviour; the
-// handlers are named after the control and the event they serve.
+// handlers are named after the control and the event they serve. tform1.cpp
+// holds the window as designed; what the design did not have has files of
+// its own: accessibility.cpp, keyboard.cpp (with KeyboardCursor), transfer.cpp
+// (the clipboard and drops) and ImmediateRepaint.
 class TForm1 final : public QMainWindow, private DocumentHost {
     Q_OBJECT
 public:
@@ -140,27 +144,20 @@ protected:
 private:
     void applyTitle() override;
     void documentReset() override;
-    void repaintNow();
-    void setCoordinate(CoordinateLabel* label, const QString& text);
-    static void fitToText(CoordinateLabel* label);
     void applyDesignedPalette();
     void buildControls(QWidget* client);
+    QToolButton* makeToolButton(Tool tool);
     void buildMenus();
-    void setCommandsEnabled(bool enabled);
-    // The one local file a drag carries, as the file system's bytes; nothing
-    // for anything else, or while a stroke is under way.
-    std::optional<std::string> droppableFile(const QMimeData* data) const;
     void connectHandlers();
+    void setCommandsEnabled(bool enabled);
+    // In accessibility.cpp.
     void setUpAccessibility();
+    // In keyboard.cpp: the tool keys, Tab and the keyboard cursor.
     void setUpKeyboard();
-    // Moves the keyboard cursor by a step in image pixels, as a pointer
-    // move to the new cell would move it.
-    void moveKeyCursor(QPoint step);
-    // Sends a pointer event at the keyboard cursor's cell centre through
-    // the view's mouse handlers, so keys draw exactly as the mouse does.
-    void sendKeyCursorEvent(QEvent::Type type, Qt::MouseButton button);
-    void keyCursorSpace(Qt::MouseButton button);
-    QToolButton* makeToolButton(Tool tool, const QString& name, int left, int top, const QString& hint, bool hintShown);
+    // In transfer.cpp: the one local file a drag carries, as the file
+    // system's bytes; nothing for anything else, or while a stroke is under
+    // way.
+    std::optional<std::string> droppableFile(const QMimeData* data) const;
 
     std::unique_ptr<Dialogs> m_ownDialogs;
     Dialogs& m_dialogs;
@@ -171,15 +168,9 @@ private:
     DocumentCommands m_documents{m_state, m_surfaces, m_dialogs, *this};
     QButtonGroup* m_toolGroup = nullptr;
     QString m_filename1Caption;
-    // Coordinate labels with a new text, painted by the next repaintNow().
-    QVarLengthArray<CoordinateLabel*, 2> m_labelsToPaint;
-    // Where coordinate labels changed size, in their parent's coordinates.
-    QRect m_labelsResized;
+    std::unique_ptr<ImmediateRepaint> m_repaint;
     QList<QAction*> m_toolKeys;
-    // The keyboard cursor's cell; it stays where it was while hidden.
-    QPoint m_keyCell;
-    // The button a stroke begun by the keyboard holds until its second Space.
-    Qt::MouseButton m_keyButton = Qt::NoButton;
+    std::unique_ptr<KeyboardCursor> m_keyCursor;
 };
 
 } // namespace tesmora

@@ -3,28 +3,12 @@
 #include "core/image_size.h"
 
 #include <cstdint>
-#include <string_view>
 
 namespace tesmora {
 
-// The eight tools, named after their buttons.
+// The eight tools, named after their buttons; tools/tool_table.h holds
+// what the editor says and shows of each.
 enum class Tool { dot, line, rects, fillrects, en, fillen, flood, spoite };
-
-// The tool's button name, for messages and test traces.
-constexpr std::string_view toolName(Tool tool) noexcept
-{
-    switch (tool) {
-    case Tool::dot: return "dot";
-    case Tool::line: return "line";
-    case Tool::rects: return "rects";
-    case Tool::fillrects: return "fillrects";
-    case Tool::en: return "en";
-    case Tool::fillen: return "fillen";
-    case Tool::flood: return "flood";
-    case Tool::spoite: return "spoite";
-    }
-    return "?";
-}
 
 enum class MouseButton { Left, Right, Middle, Other };
 

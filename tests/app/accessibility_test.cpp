@@ -29,7 +29,6 @@ TEST(Accessibility, EveryControlHasItsDesignedNameDescriptionAndRole)
 {
     FormDriver d;
     TForm1& f = *d.form;
-    const QString spoiteHint = QStringLiteral("指定した場所の色を抽出  右クリック ：ペン 、左クリック：ブラシ");
     struct Case {
         QWidget* control;
         QString name;
@@ -46,11 +45,12 @@ TEST(Accessibility, EveryControlHasItsDesignedNameDescriptionAndRole)
         {f.fillen, QStringLiteral("●塗りつぶし"), QStringLiteral("●塗りつぶし (6)"), QAccessible::CheckBox},
         // Their tooltips stay hidden, but readers still hear the hints.
         {f.flood, QStringLiteral("塗りつぶす"), QStringLiteral("塗りつぶす (7)"), QAccessible::CheckBox},
-        {f.spoite, QStringLiteral("スポイト"), spoiteHint + QStringLiteral(" (8)"), QAccessible::CheckBox},
+        {f.spoite, QStringLiteral("スポイト"),
+            QStringLiteral("指定した場所の色を抽出  左クリック：ペン 、右クリック：ブラシ (8)"), QAccessible::CheckBox},
         {f.Image1, QStringLiteral("イメージ"), QStringLiteral("イメージ"), QAccessible::Graphic},
         {f.pencolor, QStringLiteral("ペン の色"), QStringLiteral("ペン の色 #000000"), QAccessible::Button},
         {f.brushcolor, QStringLiteral("ブラシ の色"), QStringLiteral("ブラシ の色 #FFFFFF"), QAccessible::Button},
-        {f.transcolor, QStringLiteral("透過色"), QStringLiteral("右クリック ：ペン 、左クリック：ブラシ #808000"),
+        {f.transcolor, QStringLiteral("透過色"), QStringLiteral("左クリック：ペン 、右クリック：ブラシ #808000"),
             QAccessible::Button},
         {f.pos_x, QStringLiteral("X:0"), QString(), QAccessible::StaticText},
         {f.pos_y, QStringLiteral("Y:0"), QString(), QAccessible::StaticText},
@@ -122,6 +122,41 @@ TEST(Accessibility, ColourSwatchesSayTheirColourWhenItChanges)
         EXPECT_EQ(accessibleText(changed, QAccessible::Value), QStringLiteral("#808000"));
         EXPECT_TRUE(accessibleText(changed, QAccessible::Description).endsWith(QStringLiteral(" #808000")));
         EXPECT_EQ(accessibleText(unchanged, QAccessible::Value), before);
+    }
+}
+
+// The hints of the picker and of 透過色 have the buttons the wrong way round;
+// what a reader hears says what each button really does.
+TEST(Accessibility, PickerAndTransparentColourSayWhatEachButtonDoes)
+{
+    struct Case {
+        Qt::MouseButton button;
+        QString said;
+        Panel* TForm1::*changed;
+    };
+    const Case cases[] = {
+        {Qt::LeftButton, QStringLiteral("左クリック：ペン"), &TForm1::pencolor},
+        {Qt::RightButton, QStringLiteral("右クリック：ブラシ"), &TForm1::brushcolor},
+    };
+    const QColor red(255, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said.toStdString());
+        {
+            FormDriver d;
+            d.selectTool(d.form->spoite);
+            d.image().SetPixel(3, 3, rgb(255, 0, 0));
+            d.press(FormDriver::pixel(3, 3), c.button);
+            d.release(FormDriver::pixel(3, 3), c.button);
+            EXPECT_EQ((d.form.get()->*c.changed)->color(), red) << "the picker";
+            EXPECT_TRUE(accessibleText(d.form->spoite, QAccessible::Description).contains(c.said));
+        }
+        {
+            FormDriver d;
+            QTest::mousePress(d.form->transcolor, c.button, {}, {10, 10});
+            QTest::mouseRelease(d.form->transcolor, c.button, {}, {10, 10});
+            EXPECT_EQ((d.form.get()->*c.changed)->color(), d.form->transcolor->color()) << "透過色";
+            EXPECT_TRUE(accessibleText(d.form->transcolor, QAccessible::Description).contains(c.said));
+        }
     }
 }
 

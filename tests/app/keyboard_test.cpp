@@ -1,5 +1,6 @@
 #include "core/qt_colour.h"
 #include "tests/support/form_driver.h"
+#include "tools/tool_table.h"
 
 #include <QScreen>
 

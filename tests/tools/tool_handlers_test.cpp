@@ -1,6 +1,7 @@
 // The tools' rules on the surfaces themselves, without a window: press, move
 // and release as the window passes them on, in view coordinates.
 #include "tests/support/pictures.h"
+#include "tools/tool_table.h"
 #include "tools/tools.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 // tested on the surfaces alone, in tool_handlers_test.cpp.
 #include "tests/support/form_driver.h"
 #include "tests/support/pictures.h"
+#include "tools/tool_table.h"
 
 #include <QFile>
 #include <QLabel>

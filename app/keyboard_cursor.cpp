@@ -1,0 +1,85 @@
+#include "app/keyboard_cursor.h"
+
+#include "app/immediate_repaint.h"
+#include "app/tform1.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <utility>
+
+namespace tesmora {
+
+void KeyboardCursor::keyDown(QKeyEvent* event)
+{
+    const int step = event->modifiers().testFlag(Qt::ShiftModifier) ? 4 : 1;
+    switch (event->key()) {
+    case Qt::Key_Left: move({-step, 0}); break;
+    case Qt::Key_Right: move({step, 0}); break;
+    case Qt::Key_Up: move({0, -step}); break;
+    case Qt::Key_Down: move({0, step}); break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->isAutoRepeat())
+            break;
+        space(event->modifiers().testFlag(Qt::ShiftModifier) ? Qt::RightButton : Qt::LeftButton);
+        break;
+    case Qt::Key_Escape:
+        // Ends a shape where it is, as a release there would.
+        if (m_heldButton != Qt::NoButton)
+            space(m_heldButton);
+        break;
+    default: return;
+    }
+    event->accept();
+}
+
+void KeyboardCursor::move(QPoint step)
+{
+    ImageView& view = *m_form.Image2;
+    const QPoint cell = view.keyCursor() ? m_cell + step : m_cell;
+    m_cell = {std::clamp(cell.x(), 0, kImageSize - 1), std::clamp(cell.y(), 0, kImageSize - 1)};
+    view.setKeyCursor(m_cell);
+    send(QEvent::MouseMove, Qt::NoButton);
+    view.setAccessibleDescription(QStringLiteral("X:%1,Y:%2").arg(m_cell.x()).arg(m_cell.y()));
+    m_repaint.repaintNow();
+}
+
+void KeyboardCursor::space(Qt::MouseButton button)
+{
+    if (!m_form.Image2->keyCursor()) {
+        // The first key shows the cursor where it was last left.
+        move({0, 0});
+    }
+    if (m_heldButton != Qt::NoButton) {
+        const Qt::MouseButton held = std::exchange(m_heldButton, Qt::NoButton);
+        send(QEvent::MouseButtonRelease, held);
+    } else {
+        send(QEvent::MouseButtonPress, button);
+        // A shape follows the arrows until the next Space; the pen clicks,
+        // and the flood fill and the picker never start a stroke.
+        if (m_form.state().drawing && m_form.currentTool() != Tool::dot)
+            m_heldButton = button;
+        else
+            send(QEvent::MouseButtonRelease, button);
+    }
+    m_repaint.repaintNow();
+}
+
+void KeyboardCursor::send(QEvent::Type type, Qt::MouseButton button)
+{
+    const QPointF at(m_cell.x() * kZoom + kZoom / 2, m_cell.y() * kZoom + kZoom / 2);
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button)
+        : type == QEvent::MouseMove                                ? Qt::MouseButtons(m_heldButton)
+                                                                   : Qt::MouseButtons(Qt::NoButton);
+    QMouseEvent event(type, at, m_form.Image2->mapToGlobal(at), button, held, Qt::NoModifier);
+    switch (type) {
+    case QEvent::MouseButtonPress: m_form.Image2MouseDown(&event); break;
+    case QEvent::MouseButtonRelease: m_form.Image2MouseUp(&event); break;
+    default: m_form.Image2MouseMove(&event); break;
+    }
+}
+
+} // namespace tesmora

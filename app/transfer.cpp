@@ -1,0 +1,68 @@
+// The image through the clipboard, and a picture file dropped on the window,
+// which opens as File > 開く opens it.
+#include "app/tform1.h"
+#include "core/image_size.h"
+#include "formats/qt/clipboard_picture.h"
+
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
+
+namespace tesmora {
+
+void TForm1::Copy1Click()
+{
+    QGuiApplication::clipboard()->setMimeData(picture::clipboardData(m_surfaces.Image1).release());
+}
+
+void TForm1::Paste1Click()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data)
+        return;
+    if (const auto pixels = picture::fromClipboard(*data, kImageSize, kImageSize))
+        m_documents.paste(*pixels);
+}
+
+std::optional<std::string> TForm1::droppableFile(const QMimeData* data) const
+{
+    if (m_state.drawing || !data || !data->hasUrls())
+        return std::nullopt;
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile())
+        return std::nullopt;
+    return QFile::encodeName(urls.first().toLocalFile()).toStdString();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (droppableFile(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (droppableFile(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    const std::optional<std::string> file = droppableFile(event->mimeData());
+    if (!file) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    m_documents.openGiven(*file);
+}
+
+} // namespace tesmora

@@ -1,0 +1,61 @@
+#include "formats/qt/clipboard_picture.h"
+
+#include "core/qt_colour.h"
+#include "formats/byte_source.h"
+#include "formats/qt/picture_file.h"
+
+#include <QByteArray>
+#include <QMimeData>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tesmora::picture {
+
+namespace {
+
+const QString kPngType = QStringLiteral("image/png");
+
+} // namespace
+
+std::unique_ptr<QMimeData> clipboardData(const Surface& image)
+{
+    const std::vector<std::uint8_t> png = encode(image, Format::Png);
+    auto data = std::make_unique<QMimeData>();
+    data->setData(kPngType, QByteArray(reinterpret_cast<const char*>(png.data()), static_cast<qsizetype>(png.size())));
+    data->setImageData(toImage(image));
+    return data;
+}
+
+std::optional<std::vector<Colour>> fromClipboard(const QMimeData& data, int width, int height)
+{
+    std::optional<std::vector<Colour>> pixels;
+    if (data.hasFormat(kPngType)) {
+        const QByteArray bytes = data.data(kPngType);
+        MemorySource source(
+            {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())});
+        pixels = readFitted(source, width, height);
+    }
+    if (!pixels && data.hasImage()) {
+        const QImage image = qvariant_cast<QImage>(data.imageData()).convertToFormat(QImage::Format_ARGB32);
+        if (!image.isNull())
+            pixels = fitArgb(reinterpret_cast<const std::uint32_t*>(image.constBits()), image.width(), image.height(),
+                static_cast<std::size_t>(image.bytesPerLine() / 4), width, height);
+    }
+    return pixels;
+}
+
+QImage toImage(const Surface& s)
+{
+    QImage img(s.width(), s.height(), QImage::Format_ARGB32);
+    for (int y = 0; y < s.height(); ++y) {
+        auto* dst = reinterpret_cast<QRgb*>(img.scanLine(y));
+        const Colour* src = s.row(y);
+        for (int x = 0; x < s.width(); ++x)
+            dst[x] = src[x] == clOlive ? qRgba(0, 0, 0, 0) : toQRgb(src[x]);
+    }
+    return img;
+}
+
+} // namespace tesmora::picture
