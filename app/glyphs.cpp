@@ -14,11 +14,11 @@ namespace {
 constexpr Colour clSilver = rgb(192, 192, 192);
 constexpr Colour clNavy = rgb(0, 0, 128);
 
-using picture::toImage;
+using picture::toScreenImage;
 
 } // namespace
 
-QPixmap glyphPixmap(const Surface& s) { return QPixmap::fromImage(toImage(s)); }
+QPixmap glyphPixmap(const Surface& s) { return QPixmap::fromImage(toScreenImage(s)); }
 
 QPixmap extensionGlyph(Qt::Orientation orientation)
 {
@@ -35,7 +35,7 @@ QPixmap extensionGlyph(Qt::Orientation orientation)
             "........",
             "........",
         });
-    const QImage right = toImage(s);
+    const QImage right = toScreenImage(s);
     return QPixmap::fromImage(orientation == Qt::Horizontal ? right : right.transformed(QTransform().rotate(90)));
 }
 
@@ -66,7 +66,7 @@ QImage iconImage()
             "s.s",
             "sss",
         });
-    return toImage(s);
+    return toScreenImage(s);
 }
 
 namespace {
@@ -159,9 +159,9 @@ QImage iconImage(int size)
     // down loses its one-pixel lettering. Whole multiples of 32 keep hard
     // pixel edges; any other size is smoothed down from the next multiple up.
     switch (size) {
-    case 16: return toImage(icon16());
-    case 22: return toImage(cropped(icon24(), 1));
-    case 24: return toImage(icon24());
+    case 16: return toScreenImage(icon16());
+    case 22: return toScreenImage(cropped(icon24(), 1));
+    case 24: return toScreenImage(icon24());
     default: break;
     }
     const QImage base = iconImage();

@@ -9,6 +9,7 @@
 #include "app/ui_font.h"
 #include "core/qt_colour.h"
 #include "info/info.h"
+#include "surface/pen_colour.h"
 #include "tools/tool_table.h"
 
 #include <QAction>
@@ -276,8 +277,7 @@ void TForm1::FormCreate()
     m_state.base_title = windowTitle().toStdString();
     m_state.drawing = false;
     m_state.modified = false;
-    m_state.pen_color = clBlack;
-    m_surfaces.Image1.pen.color = m_state.pen_color;
+    setPenColor(m_state, m_surfaces.Image1, clBlack);
     m_surfaces.Image1.brush.color = fromQColor(transcolor->color());
     documentReset();
 }

@@ -23,6 +23,9 @@ constexpr std::uint32_t argbOf(Colour c) noexcept
         std::uint32_t{blueOf(c)};
 }
 
+// The same pixel premultiplied, as screens draw pictures: transparent is 0.
+constexpr std::uint32_t premultipliedArgbOf(Colour c) noexcept { return alphaOf(c) == 0 ? 0 : argbOf(c); }
+
 // A 0xAARRGGBB pixel as the editor's colour: olive below kOpaqueFromAlpha,
 // else its colour made opaque.
 constexpr Colour fromArgb(std::uint32_t argb) noexcept

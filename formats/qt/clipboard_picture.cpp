@@ -1,7 +1,7 @@
 #include "formats/qt/clipboard_picture.h"
 
-#include "core/qt_colour.h"
 #include "formats/byte_source.h"
+#include "formats/olive_alpha.h"
 #include "formats/qt/picture_file.h"
 
 #include <QByteArray>
@@ -46,16 +46,23 @@ std::optional<std::vector<Colour>> fromClipboard(const QMimeData& data, int widt
     return pixels;
 }
 
-QImage toImage(const Surface& s)
+namespace {
+
+template <std::uint32_t (*pixelOf)(Colour)> QImage imageOf(const Surface& s, QImage::Format format)
 {
-    QImage img(s.width(), s.height(), QImage::Format_ARGB32);
+    QImage img(s.width(), s.height(), format);
     for (int y = 0; y < s.height(); ++y) {
         auto* dst = reinterpret_cast<QRgb*>(img.scanLine(y));
         const Colour* src = s.row(y);
         for (int x = 0; x < s.width(); ++x)
-            dst[x] = src[x] == clOlive ? qRgba(0, 0, 0, 0) : toQRgb(src[x]);
+            dst[x] = pixelOf(src[x]);
     }
     return img;
 }
+
+} // namespace
+
+QImage toImage(const Surface& s) { return imageOf<argbOf>(s, QImage::Format_ARGB32); }
+QImage toScreenImage(const Surface& s) { return imageOf<premultipliedArgbOf>(s, QImage::Format_ARGB32_Premultiplied); }
 
 } // namespace tesmora::picture

@@ -24,7 +24,12 @@ std::unique_ptr<QMimeData> clipboardData(const Surface& image);
 std::optional<std::vector<Colour>> fromClipboard(const QMimeData& data, int width, int height);
 
 // A surface as a picture in which olive is transparent and every other
-// pixel opaque, as the clipboard, the buttons and the icon show it.
+// pixel opaque, as the clipboard carries it. Olive keeps its colour under
+// alpha 0, so a reader that drops alpha still sees the drawing on olive.
 QImage toImage(const Surface& s);
+
+// The same for the screen (the buttons and the icon): premultiplied, so
+// transparent pixels are 0 whatever they were.
+QImage toScreenImage(const Surface& s);
 
 } // namespace tesmora::picture
