@@ -1,0 +1,108 @@
+#pragma once
+
+// The bytes of a journal. A journal is a file header followed by records,
+// one per step; everything is little-endian.
+//
+//   file header, 16 bytes:
+//     8  magic "TSMJRNL\n"
+//     4  format version (kFormatVersion)
+//     4  CRC32 of the 12 bytes before it
+//
+//   record:
+//     4  record magic (kRecordMagic)
+//     4  payload length n, at most kMaxPayload
+//     n  payload
+//     4  CRC32 of the length field and the payload
+//
+//   payload:
+//     1  step kind            1  tool, 0xFF for none
+//     1  flags: 1 modified, 2 file identity present, 4 key image
+//     1  zero
+//     8  time, unix ms
+//     8  device   8 inode   8 size   8 mtime ns (zero without identity)
+//     2  file name length (at most kMaxNameBytes), then the name's bytes
+//     2  packed image length (at most kMaxPackedImage), then the packed image
+//
+// A packed image is a zlib stream that inflates to exactly kImageBytes: the
+// pixels as four planes (every pixel's byte 0, then byte 1, ...), which
+// deflate far better than whole pixels. A key image is the image itself;
+// any other is the XOR with the previous step's image, mostly zeros when a
+// stroke changed a few pixels. A reader stops at the first record whose
+// frame, CRC or payload does not hold: everything before it is good.
+
+#include "recovery/step.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tesmora::recovery::format {
+
+inline constexpr std::string_view kFileMagic = "TSMJRNL\n";
+inline constexpr std::uint32_t kFormatVersion = 1;
+inline constexpr std::size_t kFileHeaderSize = 16;
+inline constexpr std::uint32_t kRecordMagic = 0x5453'5243; // "CRST" on disk
+inline constexpr std::size_t kRecordHeaderSize = 8;
+inline constexpr std::size_t kRecordTrailerSize = 4;
+inline constexpr std::size_t kImageBytes = kPixelCount * 4;
+// PATH_MAX; a longer name cannot be opened in one call anyway.
+inline constexpr std::size_t kMaxNameBytes = 4096;
+// zlib's compressBound(kImageBytes) is 4110; a little room above it.
+inline constexpr std::size_t kMaxPackedImage = kImageBytes + 64;
+inline constexpr std::size_t kFixedPayload = 48;
+inline constexpr std::size_t kMaxPayload = kFixedPayload + kMaxNameBytes + kMaxPackedImage;
+inline constexpr std::size_t kMaxRecord = kRecordHeaderSize + kMaxPayload + kRecordTrailerSize;
+
+// How many steps may follow a key image before the next one, bounding the
+// work of bringing back any one step.
+inline constexpr unsigned kKeyInterval = 64;
+
+std::string fileHeader();
+
+enum class HeaderCheck { Ok, NotAJournal, NewerVersion };
+HeaderCheck checkFileHeader(std::string_view header);
+
+// Packs images one after another, each against the one before it, with a
+// key image first and then every kKeyInterval steps.
+class ImagePacker {
+public:
+    struct Packed {
+        bool key = false;
+        std::string bytes;
+    };
+    Packed pack(const Image& image);
+    // Starts again with a key image.
+    void reset() noexcept { m_stepsSinceKey = kKeyInterval; }
+
+private:
+    Image m_previous{};
+    unsigned m_stepsSinceKey = kKeyInterval;
+};
+
+std::string packImage(const Image& image, const Image* previous);
+// Inflates a packed image onto image: a key replaces it, a change is XORed
+// into it. False for anything but a stream inflating to exactly kImageBytes;
+// image is then unspecified.
+bool unpackImage(std::string_view packed, bool key, Image& image);
+
+// Appends one whole record to out.
+void appendRecord(std::string& out, const StepInfo& info, bool key, std::string_view packedImage);
+
+// The fields of a payload; packedImage points into the payload given.
+struct Payload {
+    StepInfo info;
+    bool key = false;
+    std::string_view packedImage;
+};
+std::optional<Payload> parsePayload(std::string_view payload);
+
+std::uint32_t crcOfRecord(std::string_view lengthAndPayload) noexcept;
+
+inline std::uint32_t readU32(const unsigned char* p) noexcept
+{
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
+
+} // namespace tesmora::recovery::format
