@@ -244,6 +244,8 @@ std::optional<History> loadJournal(const JournalFolder& folder, std::string_view
         history.push(step);
         return true;
     });
+    if (history.empty())
+        return std::nullopt;
     return history;
 }
 

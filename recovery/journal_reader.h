@@ -34,7 +34,7 @@ std::optional<Image> lastImage(const JournalFolder& folder, std::string_view nam
 
 // All whole steps of a journal, for the history or for adopting into this
 // run's journal (JournalWriter::adopt, then discardJournal). Nothing when
-// the journal is live, gone or not a journal of ours.
+// the journal is live, gone, not a journal of ours or has no whole step.
 std::optional<History> loadJournal(
     const JournalFolder& folder, std::string_view name, std::size_t budgetBytes = History::kDefaultBudget);
 
