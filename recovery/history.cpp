@@ -104,10 +104,10 @@ Image History::image(std::size_t index) const
     if (index == 0)
         return m_newest;
     const std::size_t position = m_entries.size() - 1 - index;
-    Image image{};
+    format::Planes planes{};
     for (std::size_t at = keyAtOrBefore(position); at <= position; ++at)
-        format::unpackImage(m_entries[at].packed, m_entries[at].key, image);
-    return image;
+        format::unpackPlanes(m_entries[at].packed, m_entries[at].key, planes);
+    return format::imageOfPlanes(planes);
 }
 
 void History::forEachOldestFirst(const std::function<void(const Step&)>& visit) const

@@ -56,8 +56,6 @@ std::uint32_t crc(std::string_view bytes) noexcept
     return static_cast<std::uint32_t>(crc32(0, bytesOf(bytes), static_cast<uInt>(bytes.size())));
 }
 
-using Planes = std::array<unsigned char, kImageBytes>;
-
 void toPlanes(const Image& image, const Image* previous, Planes& planes) noexcept
 {
     for (std::size_t i = 0; i < kPixelCount; ++i) {
@@ -66,6 +64,46 @@ void toPlanes(const Image& image, const Image* previous, Planes& planes) noexcep
             planes[plane * kPixelCount + i] = static_cast<unsigned char>(c >> (plane * 8));
     }
 }
+
+// One stream per thread, reset between images: setting up a stream costs
+// more than packing a stroke's change with it.
+struct Deflater {
+    z_stream stream{};
+    bool ready = false;
+    Deflater()
+    {
+        // Level 1: a stroke's change is nearly all zeros, where more effort
+        // gains little and costs the UI thread on every step. A window of
+        // 4 KiB covers the whole image; a smaller hash suits so little input.
+        ready = deflateInit2(&stream, 1, Z_DEFLATED, 12, 5, Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+    ~Deflater()
+    {
+        if (ready)
+            deflateEnd(&stream);
+    }
+    static Deflater& forThisThread()
+    {
+        thread_local Deflater deflater;
+        return deflater;
+    }
+};
+
+struct Inflater {
+    z_stream stream{};
+    bool ready = false;
+    Inflater() { ready = inflateInit(&stream) == Z_OK; }
+    ~Inflater()
+    {
+        if (ready)
+            inflateEnd(&stream);
+    }
+    static Inflater& forThisThread()
+    {
+        thread_local Inflater inflater;
+        return inflater;
+    }
+};
 
 } // namespace
 
@@ -94,40 +132,72 @@ std::string packImage(const Image& image, const Image* previous)
 {
     Planes planes;
     toPlanes(image, previous, planes);
+    Deflater& deflater = Deflater::forThisThread();
+    if (!deflater.ready)
+        return {}; // out of memory; the reader ends the journal at this step
+    z_stream& stream = deflater.stream;
     std::array<Bytef, kMaxPackedImage> out;
-    uLongf outLength = out.size();
-    // Level 1: a stroke's change is nearly all zeros, where more effort
-    // gains almost nothing and costs the UI thread time on every step.
-    if (compress2(out.data(), &outLength, planes.data(), planes.size(), 1) != Z_OK)
+    stream.next_in = planes.data();
+    stream.avail_in = planes.size();
+    stream.next_out = out.data();
+    stream.avail_out = out.size();
+    const int result = deflate(&stream, Z_FINISH);
+    const std::size_t length = out.size() - stream.avail_out;
+    deflateReset(&stream);
+    if (result != Z_STREAM_END)
         return {}; // cannot happen: the output has room for any input
-    return std::string(reinterpret_cast<const char*>(out.data()), outLength);
+    return std::string(reinterpret_cast<const char*>(out.data()), length);
 }
 
-bool unpackImage(std::string_view packed, bool key, Image& image)
+bool unpackPlanes(std::string_view packed, bool key, Planes& planes)
 {
     if (packed.size() > kMaxPackedImage)
         return false;
-    Planes planes;
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK)
+    Inflater& inflater = Inflater::forThisThread();
+    if (!inflater.ready)
         return false;
+    z_stream& stream = inflater.stream;
+    Planes inflated;
     stream.next_in = const_cast<Bytef*>(bytesOf(packed));
     stream.avail_in = static_cast<uInt>(packed.size());
-    stream.next_out = planes.data();
-    stream.avail_out = planes.size();
+    stream.next_out = inflated.data();
+    stream.avail_out = inflated.size();
     const int result = inflate(&stream, Z_FINISH);
     // Exactly kImageBytes and the stream's end: a stream that would inflate
     // further has no room to and ends in Z_BUF_ERROR.
     const bool whole = result == Z_STREAM_END && stream.avail_out == 0 && stream.avail_in == 0;
-    inflateEnd(&stream);
+    inflateReset(&stream);
     if (!whole)
         return false;
+    if (key) {
+        planes = inflated;
+    } else {
+        for (std::size_t i = 0; i < kImageBytes; ++i)
+            planes[i] ^= inflated[i];
+    }
+    return true;
+}
+
+Image imageOfPlanes(const Planes& planes) noexcept
+{
+    Image image;
     for (std::size_t i = 0; i < kPixelCount; ++i) {
         Colour c = 0;
         for (std::size_t plane = 0; plane < 4; ++plane)
             c |= Colour{planes[plane * kPixelCount + i]} << (plane * 8);
-        image[i] = key ? c : image[i] ^ c;
+        image[i] = c;
     }
+    return image;
+}
+
+bool unpackImage(std::string_view packed, bool key, Image& image)
+{
+    Planes planes;
+    if (!key)
+        toPlanes(image, nullptr, planes);
+    if (!unpackPlanes(packed, key, planes))
+        return false;
+    image = imageOfPlanes(planes);
     return true;
 }
 

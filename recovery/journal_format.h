@@ -32,6 +32,7 @@
 
 #include "recovery/step.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -86,6 +87,12 @@ std::string packImage(const Image& image, const Image* previous);
 // into it. False for anything but a stream inflating to exactly kImageBytes;
 // image is then unspecified.
 bool unpackImage(std::string_view packed, bool key, Image& image);
+
+// The image as its four byte planes: a run of changes applied to planes and
+// turned into an image once costs far less than one image per change.
+using Planes = std::array<unsigned char, kImageBytes>;
+bool unpackPlanes(std::string_view packed, bool key, Planes& planes);
+Image imageOfPlanes(const Planes& planes) noexcept;
 
 // Appends one whole record to out.
 void appendRecord(std::string& out, const StepInfo& info, bool key, std::string_view packedImage);
