@@ -51,7 +51,8 @@ TEST(Journal, StepsComeBackAsTheyWereWritten)
     JournalFolder folder = openFolder(temp);
     std::vector<Step> steps = someSteps(150); // past two key images
     // Every kind, names that are not UTF-8, a file never saved.
-    steps[3].info.fileName = std::string("/tmp/\xff\xfe\x80 icon\0.bmp", 22);
+    using namespace std::string_literals;
+    steps[3].info.fileName = "/tmp/\xff\xfe\x80 icon\0.bmp"s;
     steps[4].info.fileName = "/home/u/\xe3\x82\xa2\xe3\x82\xa4\xe3\x82\xb3\xe3\x83\xb3.bmp";
     steps[5].info.file.reset();
     steps[5].info.fileName.clear();
