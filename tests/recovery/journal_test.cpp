@@ -45,6 +45,21 @@ void expectHistoryHolds(const History& history, const std::vector<Step>& steps)
         EXPECT_EQ(history.step(i), steps[steps.size() - 1 - i]) << "step " << i << " from the newest";
 }
 
+// The folder holds one abandoned journal, name, and it holds these steps.
+void expectRecovered(const JournalFolder& folder, const std::string& name, const std::vector<Step>& steps)
+{
+    const std::vector<JournalSummary> found = findAbandoned(folder);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].name, name);
+    EXPECT_EQ(found[0].steps, steps.size());
+    EXPECT_EQ(found[0].last, steps.back().info);
+    EXPECT_FALSE(found[0].damaged);
+    EXPECT_EQ(lastImage(folder, name), steps.back().image);
+    const std::optional<History> history = loadJournal(folder, name);
+    ASSERT_TRUE(history);
+    expectHistoryHolds(*history, steps);
+}
+
 TEST(Journal, StepsComeBackAsTheyWereWritten)
 {
     TempFolder temp;
@@ -73,17 +88,7 @@ TEST(Journal, StepsComeBackAsTheyWereWritten)
     EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(fs::file_size(file), writer->bytesWritten());
     writer->close();
-
-    const std::vector<JournalSummary> found = findAbandoned(folder);
-    ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].name, file.filename().string());
-    EXPECT_EQ(found[0].steps, steps.size());
-    EXPECT_EQ(found[0].last, steps.back().info);
-    EXPECT_FALSE(found[0].damaged);
-    EXPECT_EQ(lastImage(folder, found[0].name), steps.back().image);
-    const std::optional<History> history = loadJournal(folder, found[0].name);
-    ASSERT_TRUE(history);
-    expectHistoryHolds(*history, steps);
+    expectRecovered(folder, writer->fileName(), steps);
 }
 
 TEST(Journal, ATooLongNameIsKeptEmpty)
@@ -165,13 +170,7 @@ TEST(Journal, AdoptedStepsBecomeThisRunsBeginning)
     }
     expectHistoryHolds(*history, steps);
     writer->close();
-
-    const std::vector<JournalSummary> after = findAbandoned(folder);
-    ASSERT_EQ(after.size(), 1u);
-    EXPECT_EQ(after[0].name, writer->fileName());
-    const std::optional<History> again = loadJournal(folder, after[0].name);
-    ASSERT_TRUE(again);
-    expectHistoryHolds(*again, steps);
+    expectRecovered(folder, writer->fileName(), steps);
 }
 
 TEST(Journal, TheMostRecentWorkIsListedFirst)
