@@ -12,6 +12,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <ctime>
+#include <system_error>
 #include <utility>
 
 namespace tesmora::recovery {
@@ -78,7 +79,13 @@ std::unique_ptr<JournalWriter> JournalWriter::create(const JournalFolder& folder
         writer->closeAndRemove();
         return failWith(number);
     }
-    writer->m_syncer = std::thread([w = writer.get()] { w->syncLoop(); });
+    try {
+        writer->m_syncer = std::thread([w = writer.get()] { w->syncLoop(); });
+    } catch (const std::system_error& error) {
+        // Without its syncing thread a journal would wait on the UI thread.
+        writer->closeAndRemove();
+        return failWith(error.code().value());
+    }
     return writer;
 }
 
