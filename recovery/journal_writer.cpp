@@ -81,10 +81,10 @@ std::unique_ptr<JournalWriter> JournalWriter::create(const JournalFolder& folder
     }
     try {
         writer->m_syncer = std::thread([w = writer.get()] { w->syncLoop(); });
-    } catch (const std::system_error& error) {
+    } catch (const std::system_error& failure) {
         // Without its syncing thread a journal would wait on the UI thread.
         writer->closeAndRemove();
-        return failWith(error.code().value());
+        return failWith(failure.code().value());
     }
     return writer;
 }
