@@ -35,7 +35,7 @@ void History::push(const Step& step)
         m_bytes += step.info.fileName.capacity() + sizeof(std::string) + 2 * kAllocationOverhead;
     }
     format::ImagePacker::Packed packed = m_packer.pack(step.image);
-    entry.key = packed.key;
+    entry.form = packed.form;
     entry.packed = std::move(packed.bytes);
     entry.packed.shrink_to_fit();
     m_bytes += costOf(entry);
@@ -50,14 +50,14 @@ void History::mergeOldest()
     // The second oldest takes the place of the oldest, so it must stand on
     // its own: rebuild its image and keep it whole.
     Entry& next = m_entries[1];
-    if (!next.key) {
+    if (next.form != format::ImageForm::Whole) {
         Image image{};
-        format::unpackImage(m_entries[0].packed, true, image);
-        format::unpackImage(next.packed, false, image);
+        format::unpackImage(m_entries[0].packed, m_entries[0].form, image);
+        format::unpackImage(next.packed, next.form, image);
         m_bytes -= costOf(next);
-        next.packed = format::packImage(image, nullptr);
+        next.packed = format::packImage(image, nullptr).bytes;
         next.packed.shrink_to_fit();
-        next.key = true;
+        next.form = format::ImageForm::Whole;
         m_bytes += costOf(next);
     }
     const Entry& oldest = m_entries.front();
@@ -91,8 +91,8 @@ StepInfo History::info(std::size_t index) const
 
 std::size_t History::keyAtOrBefore(std::size_t position) const noexcept
 {
-    // The oldest entry is always a key, so this ends.
-    while (!m_entries[position].key)
+    // The oldest entry is always whole, so this ends.
+    while (m_entries[position].form != format::ImageForm::Whole)
         --position;
     return position;
 }
@@ -106,7 +106,7 @@ Image History::image(std::size_t index) const
     const std::size_t position = m_entries.size() - 1 - index;
     format::Planes planes{};
     for (std::size_t at = keyAtOrBefore(position); at <= position; ++at)
-        format::unpackPlanes(m_entries[at].packed, m_entries[at].key, planes);
+        format::unpackPlanes(m_entries[at].packed, m_entries[at].form, planes);
     return format::imageOfPlanes(planes);
 }
 
@@ -114,7 +114,7 @@ void History::forEachOldestFirst(const std::function<void(const Step&)>& visit) 
 {
     Step step;
     for (const Entry& entry : m_entries) {
-        format::unpackImage(entry.packed, entry.key, step.image);
+        format::unpackImage(entry.packed, entry.form, step.image);
         step.info = infoOf(entry);
         visit(step);
     }

@@ -60,7 +60,7 @@ private:
         StepKind kind = StepKind::Stroke;
         std::optional<Tool> tool;
         bool modified = false;
-        bool key = false;
+        format::ImageForm form = format::ImageForm::Whole;
     };
     static std::size_t costOf(const Entry& entry) noexcept;
     StepInfo infoOf(const Entry& entry) const;

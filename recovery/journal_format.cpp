@@ -23,7 +23,8 @@ namespace {
 constexpr std::uint8_t kNoTool = 0xFF;
 constexpr std::uint8_t kModified = 1;
 constexpr std::uint8_t kHasFile = 2;
-constexpr std::uint8_t kKey = 4;
+constexpr std::uint8_t kWhole = 4;
+constexpr std::uint8_t kPixels = 8;
 
 void putU16(std::string& out, std::uint16_t v)
 {
@@ -128,17 +129,17 @@ HeaderCheck checkFileHeader(std::string_view header)
     return version == kFormatVersion ? HeaderCheck::Ok : HeaderCheck::NotAJournal;
 }
 
-std::string packImage(const Image& image, const Image* previous)
+namespace {
+
+std::string deflated(const Planes& planes)
 {
-    Planes planes;
-    toPlanes(image, previous, planes);
     Deflater& deflater = Deflater::forThisThread();
     if (!deflater.ready)
         return {}; // out of memory; the reader ends the journal at this step
     z_stream& stream = deflater.stream;
     std::array<Bytef, kMaxPackedImage> out;
-    stream.next_in = planes.data();
-    stream.avail_in = planes.size();
+    stream.next_in = const_cast<Bytef*>(planes.data());
+    stream.avail_in = static_cast<uInt>(kImageBytes);
     stream.next_out = out.data();
     stream.avail_out = out.size();
     const int result = deflate(&stream, Z_FINISH);
@@ -149,7 +150,7 @@ std::string packImage(const Image& image, const Image* previous)
     return std::string(reinterpret_cast<const char*>(out.data()), length);
 }
 
-bool unpackPlanes(std::string_view packed, bool key, Planes& planes)
+bool inflated(std::string_view packed, Planes& planes)
 {
     if (packed.size() > kMaxPackedImage)
         return false;
@@ -157,25 +158,67 @@ bool unpackPlanes(std::string_view packed, bool key, Planes& planes)
     if (!inflater.ready)
         return false;
     z_stream& stream = inflater.stream;
-    Planes inflated;
     stream.next_in = const_cast<Bytef*>(bytesOf(packed));
     stream.avail_in = static_cast<uInt>(packed.size());
-    stream.next_out = inflated.data();
-    stream.avail_out = inflated.size();
+    stream.next_out = planes.data();
+    stream.avail_out = static_cast<uInt>(kImageBytes);
     const int result = inflate(&stream, Z_FINISH);
     // Exactly kImageBytes and the stream's end: a stream that would inflate
     // further has no room to and ends in Z_BUF_ERROR.
     const bool whole = result == Z_STREAM_END && stream.avail_out == 0 && stream.avail_in == 0;
     inflateReset(&stream);
-    if (!whole)
-        return false;
-    if (key) {
-        planes = inflated;
-    } else {
-        for (std::size_t i = 0; i < kImageBytes; ++i)
-            planes[i] ^= inflated[i];
+    return whole;
+}
+
+} // namespace
+
+ImagePacker::Packed packImage(const Image& image, const Image* previous)
+{
+    if (previous) {
+        std::string listed;
+        for (std::size_t i = 0; i < kPixelCount && listed.size() <= kMaxListedPixels * kListedPixelBytes; ++i) {
+            if (const Colour change = image[i] ^ (*previous)[i]) {
+                putU16(listed, static_cast<std::uint16_t>(i));
+                putU32(listed, change);
+            }
+        }
+        if (listed.size() <= kMaxListedPixels * kListedPixelBytes)
+            return {ImageForm::Pixels, std::move(listed)};
     }
-    return true;
+    Planes planes;
+    toPlanes(image, previous, planes);
+    return {previous ? ImageForm::Change : ImageForm::Whole, deflated(planes)};
+}
+
+bool unpackPlanes(std::string_view packed, ImageForm form, Planes& planes)
+{
+    switch (form) {
+    case ImageForm::Whole: return inflated(packed, planes);
+    case ImageForm::Change: {
+        Planes change;
+        if (!inflated(packed, change))
+            return false;
+        for (std::size_t i = 0; i < kImageBytes; ++i)
+            planes[i] ^= change[i];
+        return true;
+    }
+    case ImageForm::Pixels: {
+        if (packed.size() % kListedPixelBytes != 0 || packed.size() > kMaxListedPixels * kListedPixelBytes)
+            return false;
+        const unsigned char* p = bytesOf(packed);
+        std::size_t next = 0; // the lowest index the next entry may have
+        for (std::size_t at = 0; at < packed.size(); at += kListedPixelBytes) {
+            const std::size_t index = std::size_t{p[at]} | std::size_t{p[at + 1]} << 8;
+            if (index < next || index >= kPixelCount)
+                return false;
+            next = index + 1;
+            for (std::size_t plane = 0; plane < 4; ++plane)
+                planes[plane * kPixelCount + index] ^= p[at + 2 + plane];
+        }
+        return true;
+    }
+    }
+    return false;
 }
 
 Image imageOfPlanes(const Planes& planes) noexcept
@@ -190,12 +233,12 @@ Image imageOfPlanes(const Planes& planes) noexcept
     return image;
 }
 
-bool unpackImage(std::string_view packed, bool key, Image& image)
+bool unpackImage(std::string_view packed, ImageForm form, Image& image)
 {
     Planes planes;
-    if (!key)
+    if (form != ImageForm::Whole)
         toPlanes(image, nullptr, planes);
-    if (!unpackPlanes(packed, key, planes))
+    if (!unpackPlanes(packed, form, planes))
         return false;
     image = imageOfPlanes(planes);
     return true;
@@ -203,17 +246,16 @@ bool unpackImage(std::string_view packed, bool key, Image& image)
 
 ImagePacker::Packed ImagePacker::pack(const Image& image)
 {
-    Packed packed;
-    packed.key = m_stepsSinceKey >= kKeyInterval;
-    packed.bytes = packImage(image, packed.key ? nullptr : &m_previous);
-    m_stepsSinceKey = packed.key ? 1 : m_stepsSinceKey + 1;
+    const bool whole = m_stepsSinceKey >= kKeyInterval;
+    Packed packed = packImage(image, whole ? nullptr : &m_previous);
+    m_stepsSinceKey = whole ? 1 : m_stepsSinceKey + 1;
     m_previous = image;
     return packed;
 }
 
 std::uint32_t crcOfRecord(std::string_view lengthAndPayload) noexcept { return crc(lengthAndPayload); }
 
-void appendRecord(std::string& out, const StepInfo& info, bool key, std::string_view packedImage)
+void appendRecord(std::string& out, const StepInfo& info, ImageForm form, std::string_view packedImage)
 {
     // Longer names cannot be opened anyway; an empty name is honest about it.
     const std::string_view name = info.fileName.size() <= kMaxNameBytes ? std::string_view(info.fileName) : "";
@@ -222,7 +264,7 @@ void appendRecord(std::string& out, const StepInfo& info, bool key, std::string_
     putU32(out, static_cast<std::uint32_t>(kFixedPayload + name.size() + packedImage.size()));
     out.push_back(static_cast<char>(info.kind));
     out.push_back(static_cast<char>(info.tool ? static_cast<std::uint8_t>(*info.tool) : kNoTool));
-    std::uint8_t flags = key ? kKey : 0;
+    std::uint8_t flags = form == ImageForm::Whole ? kWhole : form == ImageForm::Pixels ? kPixels : 0;
     if (info.modified)
         flags |= kModified;
     if (info.file)
@@ -257,10 +299,10 @@ std::optional<Payload> parsePayload(std::string_view payload)
         parsed.info.tool = static_cast<Tool>(p[1]);
     }
     const std::uint8_t flags = p[2];
-    if ((flags & ~(kModified | kHasFile | kKey)) != 0)
+    if ((flags & ~(kModified | kHasFile | kWhole | kPixels)) != 0 || (flags & (kWhole | kPixels)) == (kWhole | kPixels))
         return std::nullopt;
     parsed.info.modified = (flags & kModified) != 0;
-    parsed.key = (flags & kKey) != 0;
+    parsed.form = flags & kWhole ? ImageForm::Whole : flags & kPixels ? ImageForm::Pixels : ImageForm::Change;
     parsed.info.timeMs = static_cast<std::int64_t>(readU64(p + 4));
     if (flags & kHasFile) {
         parsed.info.file = FileIdentity{readU64(p + 12), readU64(p + 20), static_cast<std::int64_t>(readU64(p + 28)),

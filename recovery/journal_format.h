@@ -16,19 +16,28 @@
 //
 //   payload:
 //     1  step kind            1  tool, 0xFF for none
-//     1  flags: 1 modified, 2 file identity present, 4 key image
+//     1  flags: 1 modified, 2 file identity present, 4 whole image,
+//        8 changed pixels (never both 4 and 8)
 //     1  zero
 //     8  time, unix ms
 //     8  device   8 inode   8 size   8 mtime ns (zero without identity)
 //     2  file name length (at most kMaxNameBytes), then the name's bytes
 //     2  packed image length (at most kMaxPackedImage), then the packed image
 //
-// A packed image is a zlib stream that inflates to exactly kImageBytes: the
-// pixels as four planes (every pixel's byte 0, then byte 1, ...), which
-// deflate far better than whole pixels. A key image is the image itself;
-// any other is the XOR with the previous step's image, mostly zeros when a
-// stroke changed a few pixels. A reader stops at the first record whose
-// frame, CRC or payload does not hold: everything before it is good.
+// A packed image says how this step's image differs from the previous one's,
+// in one of three forms (ImageForm):
+//   whole    a zlib stream inflating to exactly kImageBytes: the pixels as
+//            four planes (every pixel's byte 0, then byte 1, ...), which
+//            deflate far better than whole pixels;
+//   change   the same, of the XOR of this image with the previous one;
+//   pixels   up to kMaxListedPixels entries of 6 bytes, not compressed: a
+//            pixel's index (2 bytes, ascending, below kPixelCount) and its
+//            XOR with the previous image (4 bytes). A stroke changes a few
+//            pixels; listing them is smaller than deflating 4 KiB of
+//            zeros, and far cheaper to apply.
+// The first record and every kKeyInterval-th after it are whole. A reader
+// stops at the first record whose frame, CRC or payload does not hold:
+// everything before it is good.
 
 #include "recovery/step.h"
 
@@ -56,9 +65,13 @@ inline constexpr std::size_t kFixedPayload = 48;
 inline constexpr std::size_t kMaxPayload = kFixedPayload + kMaxNameBytes + kMaxPackedImage;
 inline constexpr std::size_t kMaxRecord = kRecordHeaderSize + kMaxPayload + kRecordTrailerSize;
 
-// How many steps may follow a key image before the next one, bounding the
+// How many steps may follow a whole image before the next one, bounding the
 // work of bringing back any one step.
 inline constexpr unsigned kKeyInterval = 64;
+inline constexpr std::size_t kMaxListedPixels = 128;
+inline constexpr std::size_t kListedPixelBytes = 6;
+
+enum class ImageForm : std::uint8_t { Whole, Change, Pixels };
 
 std::string fileHeader();
 
@@ -66,15 +79,15 @@ enum class HeaderCheck { Ok, NotAJournal, NewerVersion };
 HeaderCheck checkFileHeader(std::string_view header);
 
 // Packs images one after another, each against the one before it, with a
-// key image first and then every kKeyInterval steps.
+// whole image first and then every kKeyInterval steps.
 class ImagePacker {
 public:
     struct Packed {
-        bool key = false;
+        ImageForm form = ImageForm::Whole;
         std::string bytes;
     };
     Packed pack(const Image& image);
-    // Starts again with a key image.
+    // Starts again with a whole image.
     void reset() noexcept { m_stepsSinceKey = kKeyInterval; }
 
 private:
@@ -82,25 +95,27 @@ private:
     unsigned m_stepsSinceKey = kKeyInterval;
 };
 
-std::string packImage(const Image& image, const Image* previous);
-// Inflates a packed image onto image: a key replaces it, a change is XORed
-// into it. False for anything but a stream inflating to exactly kImageBytes;
-// image is then unspecified.
-bool unpackImage(std::string_view packed, bool key, Image& image);
+// The image whole, or its change from previous in the smaller form.
+ImagePacker::Packed packImage(const Image& image, const Image* previous);
+// Applies a packed image to image: a whole one replaces it, a change is
+// XORed into it. False for a stream that does not inflate to exactly
+// kImageBytes or a pixel list that breaks its rules; image is then
+// unspecified.
+bool unpackImage(std::string_view packed, ImageForm form, Image& image);
 
 // The image as its four byte planes: a run of changes applied to planes and
 // turned into an image once costs far less than one image per change.
 using Planes = std::array<unsigned char, kImageBytes>;
-bool unpackPlanes(std::string_view packed, bool key, Planes& planes);
+bool unpackPlanes(std::string_view packed, ImageForm form, Planes& planes);
 Image imageOfPlanes(const Planes& planes) noexcept;
 
 // Appends one whole record to out.
-void appendRecord(std::string& out, const StepInfo& info, bool key, std::string_view packedImage);
+void appendRecord(std::string& out, const StepInfo& info, ImageForm form, std::string_view packedImage);
 
 // The fields of a payload; packedImage points into the payload given.
 struct Payload {
     StepInfo info;
-    bool key = false;
+    ImageForm form = ImageForm::Whole;
     std::string_view packedImage;
 };
 std::optional<Payload> parsePayload(std::string_view payload);

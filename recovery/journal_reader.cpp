@@ -154,7 +154,7 @@ template <typename OnStep> bool walk(JournalFile& file, OnStep&& onStep)
         case JournalFile::Next::Record: break;
         }
         std::optional<format::Payload> payload = format::parsePayload(bytes);
-        if (!payload || (first && !payload->key) || !onStep(*payload))
+        if (!payload || (first && payload->form != format::ImageForm::Whole) || !onStep(*payload))
             return true;
         first = false;
     }
@@ -208,26 +208,24 @@ std::optional<Image> lastImage(const JournalFolder& folder, std::string_view nam
     if (!file)
         return std::nullopt;
     // Only the changes since the last whole image are inflated.
-    std::vector<std::string> sinceKey;
-    walk(*file, [&sinceKey](const format::Payload& payload) {
-        if (payload.key)
-            sinceKey.clear();
-        sinceKey.emplace_back(payload.packedImage);
+    std::vector<std::pair<format::ImageForm, std::string>> sinceWhole;
+    walk(*file, [&sinceWhole](const format::Payload& payload) {
+        if (payload.form == format::ImageForm::Whole)
+            sinceWhole.clear();
+        sinceWhole.emplace_back(payload.form, payload.packedImage);
         return true;
     });
-    if (sinceKey.empty())
+    if (sinceWhole.empty())
         return std::nullopt;
-    Image image{};
-    bool key = true;
-    for (const std::string& packed : sinceKey) {
-        // A change that does not inflate ends the whole steps there.
-        Image next = image;
-        if (!format::unpackImage(packed, key, next))
+    format::Planes planes{};
+    for (const auto& [form, packed] : sinceWhole) {
+        // A change that cannot be applied ends the whole steps there.
+        format::Planes next = planes;
+        if (!format::unpackPlanes(packed, form, next))
             break;
-        image = next;
-        key = false;
+        planes = next;
     }
-    return image;
+    return format::imageOfPlanes(planes);
 }
 
 std::optional<History> loadJournal(const JournalFolder& folder, std::string_view name, std::size_t budgetBytes)
@@ -238,7 +236,7 @@ std::optional<History> loadJournal(const JournalFolder& folder, std::string_view
     History history(budgetBytes);
     Step step;
     walk(*file, [&](format::Payload& payload) {
-        if (!format::unpackImage(payload.packedImage, payload.key, step.image))
+        if (!format::unpackImage(payload.packedImage, payload.form, step.image))
             return false;
         step.info = std::move(payload.info);
         history.push(step);

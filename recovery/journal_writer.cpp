@@ -121,7 +121,7 @@ void JournalWriter::append(const Step& step)
         return;
     const format::ImagePacker::Packed packed = m_packer.pack(step.image);
     m_record.clear();
-    format::appendRecord(m_record, step.info, packed.key, packed.bytes);
+    format::appendRecord(m_record, step.info, packed.form, packed.bytes);
     if (!writeAll(m_record)) {
         fail();
         return;

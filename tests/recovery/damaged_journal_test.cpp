@@ -48,11 +48,31 @@ std::string zlibOf(const std::string& bytes)
 }
 
 // A record whose frame and CRC hold around whatever image bytes it is given.
-std::string recordWithImage(const std::string& packedImage, bool key = false)
+std::string recordWithImage(const std::string& packedImage, format::ImageForm form = format::ImageForm::Change)
 {
     std::string record;
-    format::appendRecord(record, stepNumber(kSteps).info, key, packedImage);
+    format::appendRecord(record, stepNumber(kSteps).info, form, packedImage);
     return record;
+}
+
+// The payload of a good record, to be spoilt and framed again.
+std::string payloadOf(const std::string& record)
+{
+    return record.substr(
+        format::kRecordHeaderSize, record.size() - format::kRecordHeaderSize - format::kRecordTrailerSize);
+}
+
+// Pixel list entries: index and XOR.
+std::string listedPixels(std::initializer_list<std::pair<unsigned, Colour>> pixels)
+{
+    std::string bytes;
+    for (const auto& [index, change] : pixels) {
+        bytes.push_back(static_cast<char>(index & 0xFFu));
+        bytes.push_back(static_cast<char>(index >> 8));
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<char>((change >> shift) & 0xFFu));
+    }
+    return bytes;
 }
 
 // A record whose frame and CRC hold around any payload.
@@ -128,15 +148,22 @@ const Damage kDamages[] = {
     {"a first step that is no whole image",
         [](const std::string& good) {
             const Image image = stepNumber(0).image;
-            return good.substr(0, format::kFileHeaderSize) + recordWithImage(format::packImage(image, &image));
+            const format::ImagePacker::Packed unchanged = format::packImage(image, &image);
+            return good.substr(0, format::kFileHeaderSize) + recordWithImage(unchanged.bytes, unchanged.form);
         },
         0, 0, false},
     // The frame and CRC hold around these; the payload itself is wrong.
     {"a payload of unknown kind",
         [](const std::string& good) {
-            std::string payload = recordWithImage("").substr(format::kRecordHeaderSize);
-            payload.resize(payload.size() - format::kRecordTrailerSize);
+            std::string payload = payloadOf(recordWithImage(""));
             payload[0] = 42;
+            return good + recordWithPayload(payload);
+        },
+        kSteps, kSteps, true},
+    {"a payload both whole and a pixel list",
+        [](const std::string& good) {
+            std::string payload = payloadOf(recordWithImage(listedPixels({{1, 1}}), format::ImageForm::Pixels));
+            payload[2] = static_cast<char>(payload[2] | 4);
             return good + recordWithPayload(payload);
         },
         kSteps, kSteps, true},
@@ -159,6 +186,34 @@ const Damage kDamages[] = {
         false},
     {"an image with bytes after its stream",
         [](const std::string& good) { return good + recordWithImage(zlibOf(std::string(4096, '\0')) + "xx"); },
+        kSteps + 1, kSteps, false},
+    {"pixels listed out of order",
+        [](const std::string& good) {
+            return good + recordWithImage(listedPixels({{5, 1}, {3, 1}}), format::ImageForm::Pixels);
+        },
+        kSteps + 1, kSteps, false},
+    {"a pixel listed twice",
+        [](const std::string& good) {
+            return good + recordWithImage(listedPixels({{5, 1}, {5, 1}}), format::ImageForm::Pixels);
+        },
+        kSteps + 1, kSteps, false},
+    {"a pixel listed beyond the image",
+        [](const std::string& good) {
+            return good + recordWithImage(listedPixels({{1024, 1}}), format::ImageForm::Pixels);
+        },
+        kSteps + 1, kSteps, false},
+    {"a pixel list cut short",
+        [](const std::string& good) {
+            return good + recordWithImage(listedPixels({{1, 1}}).substr(0, 5), format::ImageForm::Pixels);
+        },
+        kSteps + 1, kSteps, false},
+    {"more pixels listed than any list holds",
+        [](const std::string& good) {
+            std::string many;
+            for (unsigned i = 0; i <= format::kMaxListedPixels; ++i)
+                many += listedPixels({{i, 1}});
+            return good + recordWithImage(many, format::ImageForm::Pixels);
+        },
         kSteps + 1, kSteps, false},
 };
 

@@ -29,6 +29,41 @@ TEST(History, EveryStepComesBackNewestFirst)
     EXPECT_THROW(history.image(history.size()), std::out_of_range);
 }
 
+TEST(ImagePacking, EachFormBringsTheImageBack)
+{
+    using format::ImageForm;
+    const Image before = stepNumber(50).image;
+    struct Case {
+        std::size_t changedPixels;
+        ImageForm form; // against the image before
+    };
+    const Case cases[] = {
+        {0, ImageForm::Pixels},
+        {1, ImageForm::Pixels},
+        {format::kMaxListedPixels, ImageForm::Pixels},
+        {format::kMaxListedPixels + 1, ImageForm::Change},
+        {kPixelCount, ImageForm::Change},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.changedPixels);
+        Image after = before;
+        // Spread over the image, the last pixel included.
+        for (std::size_t k = 0; k < c.changedPixels; ++k)
+            after[kPixelCount - 1 - k * (kPixelCount / c.changedPixels)] ^= 0x00A5A5A5u;
+        const format::ImagePacker::Packed change = format::packImage(after, &before);
+        EXPECT_EQ(change.form, c.form);
+        Image image = before;
+        ASSERT_TRUE(format::unpackImage(change.bytes, change.form, image));
+        EXPECT_EQ(image, after);
+
+        const format::ImagePacker::Packed whole = format::packImage(after, nullptr);
+        EXPECT_EQ(whole.form, ImageForm::Whole);
+        Image fresh{};
+        ASSERT_TRUE(format::unpackImage(whole.bytes, whole.form, fresh));
+        EXPECT_EQ(fresh, after);
+    }
+}
+
 TEST(History, ClearStartsANewImage)
 {
     History history;
