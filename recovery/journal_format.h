@@ -17,7 +17,7 @@
 //   payload:
 //     1  step kind            1  tool, 0xFF for none
 //     1  flags: 1 modified, 2 file identity present, 4 whole image,
-//        8 changed pixels (never both 4 and 8)
+//        8 a list of changed pixels (never both 4 and 8)
 //     1  zero
 //     8  time, unix ms
 //     8  device   8 inode   8 size   8 mtime ns (zero without identity)
