@@ -13,7 +13,7 @@ export CTEST_OUTPUT_ON_FAILURE=1
 jobs=$(nproc)
 
 echo "== format"
-mapfile -t sources < <(find core app surface tools colours formats document info tests bench fuzz \
+mapfile -t sources < <(find core app surface tools colours formats document info recovery tests bench fuzz \
     -name '*.cpp' -o -name '*.h' 2>/dev/null | sort)
 clang-format --dry-run --Werror "${sources[@]}"
 

@@ -1,0 +1,257 @@
+#include "recovery/journal_reader.h"
+
+#include "recovery/journal_format.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace tesmora::recovery {
+
+namespace {
+
+bool isJournalName(std::string_view name)
+{
+    return name.size() > 8 && name.starts_with("run-") && name.ends_with(".tsj") &&
+        name.find('/') == std::string_view::npos;
+}
+
+// An abandoned journal opened for reading, locked so no other run adopts or
+// removes it meanwhile. Reads never trust a length: each record's is bounded
+// before anything is read or allocated, and reading stops at the first
+// record that is not whole.
+class JournalFile {
+public:
+    static std::optional<JournalFile> open(const JournalFolder& folder, std::string_view name)
+    {
+        if (!isJournalName(name))
+            return std::nullopt;
+        const std::string path(name);
+        // Checked before opening too: opening a device or a FIFO may do
+        // things of its own.
+        struct stat before { };
+        if (::fstatat(folder.fd(), path.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0 || !ours(before))
+            return std::nullopt;
+        JournalFile file(
+            ::openat(folder.fd(), path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        struct stat st { };
+        if (file.m_fd < 0 || ::fstat(file.m_fd, &st) != 0 || !ours(st) || st.st_ino != before.st_ino ||
+            st.st_dev != before.st_dev)
+            return std::nullopt;
+        // A lock we cannot take belongs to a live run: a pid alone says
+        // nothing, pids are reused.
+        if (::flock(file.m_fd, LOCK_EX | LOCK_NB) != 0)
+            return std::nullopt;
+        return file;
+    }
+
+    JournalFile(JournalFile&& other) noexcept :
+        m_fd(std::exchange(other.m_fd, -1)), m_buffer(std::move(other.m_buffer)), m_at(other.m_at), m_end(other.m_end),
+        m_eof(other.m_eof)
+    {
+    }
+    JournalFile& operator=(JournalFile&&) = delete;
+    ~JournalFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    int fd() const noexcept { return m_fd; }
+
+    format::HeaderCheck header()
+    {
+        if (!fill(format::kFileHeaderSize))
+            return format::HeaderCheck::NotAJournal;
+        const format::HeaderCheck check = format::checkFileHeader(available().substr(0, format::kFileHeaderSize));
+        m_at += format::kFileHeaderSize;
+        return check;
+    }
+
+    enum class Next { Record, End, Damaged };
+    // The next record's payload, valid until the next call.
+    Next next(std::string_view& payload)
+    {
+        if (!fill(1))
+            return Next::End;
+        if (!fill(format::kRecordHeaderSize))
+            return Next::Damaged;
+        const auto* p = reinterpret_cast<const unsigned char*>(m_buffer.data() + m_at);
+        const std::size_t length = format::readU32(p + 4);
+        if (format::readU32(p) != format::kRecordMagic || length > format::kMaxPayload)
+            return Next::Damaged;
+        const std::size_t whole = format::kRecordHeaderSize + length + format::kRecordTrailerSize;
+        if (!fill(whole))
+            return Next::Damaged;
+        p = reinterpret_cast<const unsigned char*>(m_buffer.data() + m_at);
+        const std::string_view record(m_buffer.data() + m_at, whole);
+        if (format::crcOfRecord(record.substr(4, 4 + length)) != format::readU32(p + whole - 4))
+            return Next::Damaged;
+        payload = record.substr(format::kRecordHeaderSize, length);
+        m_at += whole;
+        return Next::Record;
+    }
+
+private:
+    explicit JournalFile(int fd) : m_fd(fd), m_buffer(kBufferSize, '\0') { }
+
+    static bool ours(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::geteuid(); }
+
+    // Large enough for many records per read, and for the largest record.
+    static constexpr std::size_t kBufferSize = std::size_t{64} << 10;
+    static_assert(kBufferSize >= format::kMaxRecord);
+
+    std::string_view available() const { return std::string_view(m_buffer).substr(m_at, m_end - m_at); }
+
+    // Makes n bytes available from m_at; false at the end of the file.
+    bool fill(std::size_t n)
+    {
+        if (m_end - m_at >= n)
+            return true;
+        if (m_eof)
+            return false;
+        std::memmove(m_buffer.data(), m_buffer.data() + m_at, m_end - m_at);
+        m_end -= m_at;
+        m_at = 0;
+        while (m_end < n) {
+            const ssize_t got = ::read(m_fd, m_buffer.data() + m_end, m_buffer.size() - m_end);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                m_eof = true;
+                return false;
+            }
+            m_end += static_cast<std::size_t>(got);
+        }
+        return true;
+    }
+
+    int m_fd;
+    std::string m_buffer;
+    std::size_t m_at = 0;
+    std::size_t m_end = 0;
+    bool m_eof = false;
+};
+
+// Calls onStep(payload) for each whole step, in order, and says whether
+// something that is no record follows them. A journal starts with a whole
+// image; onStep may stop the walk by returning false.
+template <typename OnStep> bool walk(JournalFile& file, OnStep&& onStep)
+{
+    std::string_view bytes;
+    bool first = true;
+    for (;;) {
+        switch (file.next(bytes)) {
+        case JournalFile::Next::End: return false;
+        case JournalFile::Next::Damaged: return true;
+        case JournalFile::Next::Record: break;
+        }
+        std::optional<format::Payload> payload = format::parsePayload(bytes);
+        if (!payload || (first && payload->form != format::ImageForm::Whole) || !onStep(*payload))
+            return true;
+        first = false;
+    }
+}
+
+std::optional<JournalFile> openReadable(const JournalFolder& folder, std::string_view name)
+{
+    std::optional<JournalFile> file = JournalFile::open(folder, name);
+    if (!file || file->header() != format::HeaderCheck::Ok)
+        return std::nullopt;
+    return file;
+}
+
+} // namespace
+
+std::vector<JournalSummary> findAbandoned(const JournalFolder& folder)
+{
+    std::vector<JournalSummary> found;
+    const int listFd = ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0)
+        return found;
+    DIR* dir = ::fdopendir(listFd);
+    if (!dir) {
+        ::close(listFd);
+        return found;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        std::optional<JournalFile> file = openReadable(folder, entry->d_name);
+        if (!file)
+            continue;
+        JournalSummary summary;
+        summary.name = entry->d_name;
+        summary.damaged = walk(*file, [&summary](format::Payload& payload) {
+            ++summary.steps;
+            summary.last = std::move(payload.info);
+            return true;
+        });
+        if (summary.steps > 0)
+            found.push_back(std::move(summary));
+    }
+    ::closedir(dir);
+    std::sort(found.begin(), found.end(), [](const JournalSummary& a, const JournalSummary& b) {
+        return a.last.timeMs != b.last.timeMs ? a.last.timeMs > b.last.timeMs : a.name < b.name;
+    });
+    return found;
+}
+
+std::optional<Image> lastImage(const JournalFolder& folder, std::string_view name)
+{
+    std::optional<JournalFile> file = openReadable(folder, name);
+    if (!file)
+        return std::nullopt;
+    // Only the changes since the last whole image are inflated.
+    std::vector<std::pair<format::ImageForm, std::string>> sinceWhole;
+    walk(*file, [&sinceWhole](const format::Payload& payload) {
+        if (payload.form == format::ImageForm::Whole)
+            sinceWhole.clear();
+        sinceWhole.emplace_back(payload.form, payload.packedImage);
+        return true;
+    });
+    if (sinceWhole.empty())
+        return std::nullopt;
+    format::Planes planes{};
+    for (const auto& [form, packed] : sinceWhole) {
+        // A change that cannot be applied ends the whole steps there.
+        format::Planes next = planes;
+        if (!format::unpackPlanes(packed, form, next))
+            break;
+        planes = next;
+    }
+    return format::imageOfPlanes(planes);
+}
+
+std::optional<History> loadJournal(const JournalFolder& folder, std::string_view name, std::size_t budgetBytes)
+{
+    std::optional<JournalFile> file = openReadable(folder, name);
+    if (!file)
+        return std::nullopt;
+    History history(budgetBytes);
+    Step step;
+    walk(*file, [&](format::Payload& payload) {
+        if (!format::unpackImage(payload.packedImage, payload.form, step.image))
+            return false;
+        step.info = std::move(payload.info);
+        history.push(step);
+        return true;
+    });
+    if (history.empty())
+        return std::nullopt;
+    return history;
+}
+
+bool discardJournal(const JournalFolder& folder, std::string_view name)
+{
+    // Opening takes the lock: a live run's journal is never removed.
+    std::optional<JournalFile> file = JournalFile::open(folder, name);
+    return file && ::unlinkat(folder.fd(), std::string(name).c_str(), 0) == 0;
+}
+
+} // namespace tesmora::recovery

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "recovery/history.h"
+#include "recovery/journal_folder.h"
+#include "recovery/step.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tesmora::recovery {
+
+// A journal left behind by a run that ended without closing its window.
+struct JournalSummary {
+    std::string name; // the file's name in the journal folder
+    std::size_t steps = 0; // whole steps, all before any damage
+    StepInfo last; // the last whole step: its time, file name, kind
+    // Bytes follow the last whole step that are no record: a write torn by
+    // the crash, or damage. The steps before it are still good.
+    bool damaged = false;
+};
+
+// The journals no live run holds (each run keeps an exclusive lock on its
+// own) that have at least one whole step, the most recent work first.
+// Anything else in the folder is passed over and left alone: links, folders,
+// devices, files of other users, files of a newer format, files without a
+// whole step. Only the steps' frames and fields are read, no image.
+std::vector<JournalSummary> findAbandoned(const JournalFolder& folder);
+
+// The image of a journal's last whole step.
+std::optional<Image> lastImage(const JournalFolder& folder, std::string_view name);
+
+// All whole steps of a journal, for the history or for adopting into this
+// run's journal (JournalWriter::adopt, then discardJournal). Nothing when
+// the journal is live, gone, not a journal of ours or has no whole step.
+std::optional<History> loadJournal(
+    const JournalFolder& folder, std::string_view name, std::size_t budgetBytes = History::kDefaultBudget);
+
+// Removes an abandoned journal; false when it is live or not ours to remove.
+bool discardJournal(const JournalFolder& folder, std::string_view name);
+
+} // namespace tesmora::recovery

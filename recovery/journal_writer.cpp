@@ -1,0 +1,200 @@
+#include "recovery/journal_writer.h"
+
+#include "recovery/history.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <ctime>
+#include <system_error>
+#include <utility>
+
+namespace tesmora::recovery {
+
+namespace {
+
+// How long written steps may wait for their sync: long enough that a quick
+// series of strokes shares one, short enough that a power cut loses little.
+constexpr auto kSyncDelay = std::chrono::milliseconds(500);
+
+std::string newJournalName()
+{
+    std::uint64_t random = 0;
+    if (::getrandom(&random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random))
+        random = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    char name[96];
+    std::snprintf(name, sizeof name, "run-%lld-%ld-%016" PRIx64 ".tsj", static_cast<long long>(std::time(nullptr)),
+        static_cast<long>(::getpid()), random);
+    return name;
+}
+
+} // namespace
+
+std::unique_ptr<JournalWriter> JournalWriter::create(const JournalFolder& folder, int* error)
+{
+    const auto failWith = [error](int number) {
+        if (error)
+            *error = number;
+        return nullptr;
+    };
+    const int folderFd = ::fcntl(folder.fd(), F_DUPFD_CLOEXEC, 0);
+    if (folderFd < 0)
+        return failWith(errno);
+    int fd = -1;
+    std::string name;
+    // A clash needs the same second, pid and 64 random bits; retry anyway.
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        name = newJournalName();
+        fd = ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        const int number = errno;
+        ::close(folderFd);
+        return failWith(number);
+    }
+    // Blocking: another run's scan may hold the lock for the moment it takes
+    // to see that this new file has no steps yet.
+    int locked;
+    do
+        locked = ::flock(fd, LOCK_EX);
+    while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        const int number = errno;
+        ::unlinkat(folderFd, name.c_str(), 0);
+        ::close(fd);
+        ::close(folderFd);
+        return failWith(number);
+    }
+    std::unique_ptr<JournalWriter> writer(new JournalWriter(folderFd, fd, std::move(name)));
+    if (!writer->writeAll(format::fileHeader())) {
+        const int number = errno;
+        writer->closeAndRemove();
+        return failWith(number);
+    }
+    try {
+        writer->m_syncer = std::thread([w = writer.get()] { w->syncLoop(); });
+    } catch (const std::system_error& failure) {
+        // Without its syncing thread a journal would wait on the UI thread.
+        writer->closeAndRemove();
+        return failWith(failure.code().value());
+    }
+    return writer;
+}
+
+JournalWriter::JournalWriter(int folderFd, int fd, std::string name) :
+    m_folderFd(folderFd), m_fd(fd), m_name(std::move(name))
+{
+}
+
+JournalWriter::~JournalWriter() { close(); }
+
+bool JournalWriter::writeAll(const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(m_fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += static_cast<std::size_t>(written);
+        m_bytes += static_cast<std::uint64_t>(written);
+    }
+    return true;
+}
+
+void JournalWriter::fail() { m_failed.store(true); }
+
+bool JournalWriter::takeFailureNotice() noexcept { return m_failed.load() && !m_noticeTaken.exchange(true); }
+
+void JournalWriter::append(const Step& step)
+{
+    if (m_fd < 0 || m_failed.load())
+        return;
+    const format::ImagePacker::Packed packed = m_packer.pack(step.image);
+    m_record.clear();
+    format::appendRecord(m_record, step.info, packed.form, packed.bytes);
+    if (!writeAll(m_record)) {
+        fail();
+        return;
+    }
+    std::lock_guard lock(m_mutex);
+    if (!m_pending) {
+        m_pending = true;
+        m_wake.notify_one();
+    }
+}
+
+void JournalWriter::adopt(const History& history)
+{
+    history.forEachOldestFirst([this](const Step& step) { append(step); });
+}
+
+void JournalWriter::syncLoop()
+{
+    bool folderSynced = false;
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_pending || m_stopping; });
+        if (!m_stopping)
+            m_wake.wait_for(lock, kSyncDelay, [this] { return m_stopping; });
+        const bool pending = std::exchange(m_pending, false);
+        const bool stopping = m_stopping;
+        lock.unlock();
+        if (pending && !m_failed.load()) {
+            if (::fdatasync(m_fd) != 0)
+                fail();
+            // Once, so the new file's name survives a power cut as well.
+            if (!folderSynced)
+                folderSynced = ::fsync(m_folderFd) == 0;
+        }
+        lock.lock();
+        if (stopping && !m_pending)
+            return;
+    }
+}
+
+void JournalWriter::stopSyncing()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    if (m_syncer.joinable())
+        m_syncer.join();
+}
+
+void JournalWriter::close()
+{
+    if (m_fd < 0)
+        return;
+    stopSyncing();
+    // Closing drops the lock: from now on other runs may recover this file.
+    ::close(m_fd);
+    ::close(m_folderFd);
+    m_fd = m_folderFd = -1;
+}
+
+void JournalWriter::closeAndRemove()
+{
+    if (m_fd < 0)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_pending = false; // nothing worth syncing in a file about to go
+    }
+    // Unlinked while still locked, so no scan can catch it unlocked.
+    ::unlinkat(m_folderFd, m_name.c_str(), 0);
+    close();
+}
+
+} // namespace tesmora::recovery

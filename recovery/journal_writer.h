@@ -1,0 +1,79 @@
+#pragma once
+
+#include "recovery/journal_folder.h"
+#include "recovery/journal_format.h"
+#include "recovery/step.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace tesmora::recovery {
+
+class History;
+
+// This run's journal: one new file in the journal folder, locked for the
+// life of the run so another run's scan never takes it for abandoned work.
+//
+// append() writes on the calling thread, so a step reaches the kernel before
+// the next input event and survives the program being killed; it never waits
+// for the disk. A thread of its own syncs the file within about a second of
+// each write, and once more on close, so the steps survive a power cut too.
+class JournalWriter {
+public:
+    // Null when the file cannot be made; error then holds errno.
+    static std::unique_ptr<JournalWriter> create(const JournalFolder& folder, int* error = nullptr);
+    ~JournalWriter(); // as close()
+    JournalWriter(const JournalWriter&) = delete;
+    JournalWriter& operator=(const JournalWriter&) = delete;
+
+    void append(const Step& step);
+    // Writes every step of the history, oldest first, as this journal's
+    // beginning: a recovered journal's work becomes this run's.
+    void adopt(const History& history);
+
+    // True once a write or sync has failed (disk full, I/O error, a file
+    // size limit). The run goes on without the journal; later steps are not
+    // written, since the journal ends at its first torn record anyway.
+    bool failed() const noexcept { return m_failed.load(); }
+    // True exactly once after the journal failed, so the caller tells the
+    // user once that their work is no longer kept.
+    bool takeFailureNotice() noexcept;
+
+    // The window closed with nothing left to recover: the file goes.
+    void closeAndRemove();
+    // Ends the run but keeps the file (a crash path, or tests).
+    void close();
+
+    const std::string& fileName() const noexcept { return m_name; }
+    std::uint64_t bytesWritten() const noexcept { return m_bytes; }
+
+private:
+    JournalWriter(int folderFd, int fd, std::string name);
+    bool writeAll(const std::string& bytes);
+    void fail();
+    void syncLoop();
+    void stopSyncing();
+
+    int m_folderFd;
+    int m_fd;
+    std::string m_name;
+    std::uint64_t m_bytes = 0;
+    format::ImagePacker m_packer;
+    std::string m_record; // reused so a step allocates nothing once warm
+
+    std::atomic<bool> m_failed{false};
+    std::atomic<bool> m_noticeTaken{false};
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_pending = false;
+    bool m_stopping = false;
+    std::thread m_syncer;
+};
+
+} // namespace tesmora::recovery

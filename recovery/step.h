@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/colour.h"
+#include "core/image_size.h"
+#include "core/tool.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tesmora::recovery {
+
+inline constexpr std::size_t kPixelCount = static_cast<std::size_t>(kImageSize) * kImageSize;
+
+// The whole image of one step, row-major.
+using Image = std::array<Colour, kPixelCount>;
+
+// What the user did. The numbers are written to journals: never renumber.
+enum class StepKind : std::uint8_t {
+    Stroke = 0,
+    Fill = 1,
+    Paste = 2,
+    Drop = 3,
+    Open = 4,
+    New = 5,
+    Undo = 6,
+    Redo = 7,
+    Restore = 8, // an older step brought back from the history
+    Save = 9,
+};
+inline constexpr std::uint8_t kLastStepKind = 9;
+
+// The file on disk as this run last read or saved it, so a recovery can tell
+// whether the file changed behind the journal's back.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t mtimeNs = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// Everything about a step except its image.
+struct StepInfo {
+    StepKind kind = StepKind::Stroke;
+    std::optional<Tool> tool; // set for strokes
+    std::int64_t timeMs = 0; // wall clock, unix milliseconds
+    std::string fileName; // raw bytes as the file system gave them, maybe not UTF-8
+    std::optional<FileIdentity> file; // none for an image never read or saved
+    bool modified = false;
+    friend bool operator==(const StepInfo&, const StepInfo&) = default;
+};
+
+struct Step {
+    StepInfo info;
+    Image image{};
+    friend bool operator==(const Step&, const Step&) = default;
+};
+
+// Now, in unix milliseconds, for stamping steps.
+std::int64_t nowUnixMs() noexcept;
+
+} // namespace tesmora::recovery

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "recovery/journal_folder.h"
+#include "recovery/step.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <variant>
+
+namespace tesmora::recovery::testing {
+
+// A private folder under the system's temporary folder, removed afterwards;
+// its "state" subfolder plays XDG_STATE_HOME.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tesmora-recovery-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            ADD_FAILURE() << "mkdtemp failed";
+        m_path = pattern;
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        // A test may leave a folder without write permission behind.
+        std::filesystem::permissions(m_path / "state", std::filesystem::perms::owner_all, ignored);
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+    JournalEnvironment environment() const { return {(m_path / "state").string(), std::nullopt}; }
+    std::filesystem::path journals() const { return m_path / "state" / "tesmora"; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+inline JournalFolder openFolder(const TempFolder& temp)
+{
+    auto opened = JournalFolder::open(temp.environment());
+    if (auto* error = std::get_if<FolderError>(&opened)) {
+        ADD_FAILURE() << error->describe();
+        std::abort();
+    }
+    return std::move(std::get<JournalFolder>(opened));
+}
+
+// An image that differs from the one of step n - 1 in a few pixels, as a
+// stroke leaves it, and wholly every 50 steps, as a paste does.
+inline Image imageOfStep(int n)
+{
+    Image image{};
+    const auto seed = static_cast<Colour>(n / 50);
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] = (seed * 2654435761u + static_cast<Colour>(i) * 40503u) & 0xFFFFFFu;
+    for (int k = n - n % 50; k <= n; ++k)
+        image[static_cast<std::size_t>(k * 37) % image.size()] = rgb(static_cast<std::uint8_t>(k), 0, 0);
+    return image;
+}
+
+inline Step stepNumber(int n)
+{
+    Step step;
+    step.info.kind = n % 50 == 0 ? StepKind::Paste : StepKind::Stroke;
+    if (step.info.kind == StepKind::Stroke)
+        step.info.tool = static_cast<Tool>(n % 8);
+    step.info.timeMs = 1'700'000'000'000 + n * 1000;
+    step.info.fileName = "/home/u/icon.bmp";
+    step.info.file = FileIdentity{2049, 1234567, 3126, 1'700'000'000'123'456'789};
+    step.info.modified = n > 0;
+    step.image = imageOfStep(n);
+    return step;
+}
+
+inline std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void writeFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+} // namespace tesmora::recovery::testing
