@@ -1,7 +1,7 @@
 #include "app/image_view.h"
 
 #include "core/image_size.h"
-#include "core/qt_colour.h"
+#include "core/qt/qt_colour.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "app/qt_dialogs.h"
 
-#include "core/qt_colour.h"
+#include "core/qt/qt_colour.h"
 
 #include <QAbstractItemView>
 #include <QColorDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/dialogs.h"
+#include "core/qt/dialogs.h"
 
 #include <memory>
 

@@ -7,7 +7,7 @@
 #include "app/keyboard_cursor.h"
 #include "app/qt_dialogs.h"
 #include "app/ui_font.h"
-#include "core/qt_colour.h"
+#include "core/qt/qt_colour.h"
 #include "info/info.h"
 #include "surface/pen_colour.h"
 #include "tools/tool_table.h"

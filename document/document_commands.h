@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/dialogs.h"
 #include "core/editor_state.h"
+#include "core/qt/dialogs.h"
 #include "surface/surfaces.h"
 
 #include <QString>

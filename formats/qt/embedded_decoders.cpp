@@ -1,6 +1,6 @@
 #include "formats/qt/embedded_decoders.h"
 
-#include "core/qt_colour.h"
+#include "core/qt/qt_colour.h"
 #include "formats/jpeg_payload.h"
 #include "formats/png_file.h"
 #include "formats/png_payload.h"

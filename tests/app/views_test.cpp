@@ -1,5 +1,5 @@
 #include "app/style.h"
-#include "core/qt_colour.h"
+#include "core/qt/qt_colour.h"
 #include "tests/support/form_driver.h"
 
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "core/qt_colour.h"
+#include "core/qt/qt_colour.h"
 #include "tests/support/form_driver.h"
 
 #include <gtest/gtest.h>

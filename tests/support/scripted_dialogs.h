@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/dialogs.h"
+#include "core/qt/dialogs.h"
 #include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
