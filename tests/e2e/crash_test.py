@@ -1,0 +1,656 @@
+#!/usr/bin/env python3
+"""The editor killed at random moments, and what the next start brings back.
+
+Each cycle starts the real tesmora on its own Xvfb, answers the recovery
+question with 復元 (Return), reads the restored image off the actual-size
+view, clicks the pen on a few new cells and kills the program: SIGKILL
+right after a click, between a click's press and its release, or after a
+pause. The cells are painted in one fixed pseudo-random order, so every
+image the program may rightly bring back is a prefix of that order: the
+first k cells black, the rest olive. The next start must restore exactly
+such a prefix, with every click whose release was sent long before the
+kill and none that was not sent; anything else is damage.
+
+After the SIGKILL cycles come cycles ended by SIGTERM, SIGHUP and SIGINT
+(the program must go promptly and keep every step), cycles whose X server
+is killed under the program (the next start is on a new display), and a
+normal close, which leaves no journal behind.
+
+Usage: crash_test.py PATH_TO_TESMORA
+Environment: TESMORA_CRASH_SEED repeats a run; TESMORA_CRASH_KILLS sets
+the number of SIGKILL cycles (200); TESMORA_E2E_KEEP keeps the work folder.
+Exit status 0 on success, 1 on a failure, 77 when the tools are missing
+outside CI, or when the program keeps no journal at all (it has no
+recovery question to ask).
+"""
+
+import glob
+import os
+import random
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+import e2e_test as e2e
+from e2e_test import BLACK, IMAGE1, IMAGE2, OLIVE, Failure, XServer
+from needed_tools import SKIPPED, missing_tools_exit_code
+
+NEEDED = ["Xvfb", "xdotool", "xprop", e2e.IMPORT]
+
+BOX_TITLE = "情報"
+BOX_TEXT = "前回 保存されずに終わったイメージがあります。復元しますか？"
+
+# A click whose release went out this long before the kill has surely been
+# handled, and so recorded, by the time the kill lands.
+SURE = float(os.environ.get("TESMORA_CRASH_SURE", "0.3"))
+KILLS = int(os.environ.get("TESMORA_CRASH_KILLS", "200"))
+TIMEOUT = e2e.TIMEOUT
+# How long a window may show something other than an allowed image before
+# that counts as wrong: the restore happens before the window shows, so
+# only painting stands between the two.
+IMAGE_TIMEOUT = min(TIMEOUT, 15.0)
+# Generous: a program that keeps its journal complete on a signal needs a
+# fraction of this; one that hangs never gets there.
+SIGNAL_EXIT = 5.0
+POLL = 0.02
+
+
+class Skip(Exception):
+    pass
+
+
+def program_asks_about_recovery(binary):
+    """Whether the program carries the recovery question at all. Qt's
+    literals are UTF-16; plain ones are UTF-8."""
+    with open(binary, "rb") as f:
+        data = f.read()
+    text = BOX_TEXT.split("。")[0]
+    return text.encode("utf-16-le") in data or text.encode("utf-8") in data
+
+
+# ------------------------------------------------------------------ images
+
+
+def cell_of(index):
+    return index % 32, index // 32
+
+
+class Model:
+    """The cells in the order they get painted, and which of its prefixes
+    a view may show."""
+
+    def __init__(self, rng):
+        self.order = list(range(32 * 32))
+        rng.shuffle(self.order)
+        self.k = 0  # cells painted in the image the program holds now
+
+    def image(self, k):
+        """Image1's pixels for the prefix of k cells, row by row, as bytes."""
+        pixels = [bytearray(bytes(OLIVE) * 32) for _ in range(32)]
+        for index in self.order[:k]:
+            x, y = cell_of(index)
+            pixels[y][3 * x : 3 * x + 3] = bytes(BLACK)
+        return [bytes(row) for row in pixels]
+
+    def explain(self, rows):
+        """What a view shows, said in terms of the order."""
+        black, odd = set(), []
+        for y in range(32):
+            for x in range(32):
+                px = tuple(rows[y][3 * x : 3 * x + 3])
+                if px == BLACK:
+                    black.add(y * 32 + x)
+                elif px != OLIVE:
+                    odd.append(f"({x},{y})={px}")
+        prefix = 0
+        while prefix < len(self.order) and self.order[prefix] in black:
+            prefix += 1
+        extra = sorted(black - set(self.order[:prefix]))
+        parts = [f"{len(black)} black cells, the first {prefix} of the order among them"]
+        if extra:
+            where = [f"{cell_of(i)} (#{self.order.index(i)})" for i in extra[:8]]
+            parts.append("black beyond that prefix: " + ", ".join(where))
+        if odd:
+            parts.append("neither black nor olive: " + ", ".join(odd[:8]))
+        return "; ".join(parts)
+
+
+def image1_rows(shot, client):
+    ox, oy = client[0] + IMAGE1[0], client[1] + IMAGE1[1]
+    return [bytes(shot.row(ox, oy + y, 32)) for y in range(32)]
+
+
+def image2_matches(shot, client, rows):
+    """The magnified view shows the same pixels, each as an 8 x 8 cell with
+    its grid lines."""
+    ox, oy = client[0] + IMAGE2[0], client[1] + IMAGE2[1]
+    grid = bytes(BLACK) * 256
+    for vy in range(256):
+        if vy % 8 == 0:
+            want = grid
+        else:
+            row = rows[vy // 8]
+            want = b"".join(bytes(BLACK) + row[3 * x : 3 * x + 3] * 7 for x in range(32))
+        if shot.row(ox, oy + vy, 256) != want:
+            return False
+    return True
+
+
+# ------------------------------------------------------------------ the run
+
+
+class Harness:
+    def __init__(self, binary, workdir, rng):
+        self.binary = binary
+        self.workdir = workdir
+        self.rng = rng
+        self.model = Model(rng)
+        self.state = os.path.join(workdir, "state")
+        self.journal_folder = os.path.join(self.state, "tesmora")
+        # One home and one state folder for every start: the journals a run
+        # leaves are where the next one looks.
+        self.env = e2e.editor_env(os.environ, workdir)
+        self.env["XDG_STATE_HOME"] = self.state
+        self.log_path = os.path.join(workdir, "tesmora.log")
+        self.log = open(self.log_path, "ab")
+        self.servers = 0
+        self.x = self.new_server()
+        self.proc = None
+        self.pointer = None
+        self.window = None
+        self.client = None
+        self.menu_height = None
+        self.counts = dict.fromkeys(
+            (
+                "starts",
+                "SIGKILL",
+                "mid-click",
+                "no click",
+                "restores offered",
+                "exact-last",
+                "one-before",
+                "two-or-more-before",
+                "nothing-to-offer",
+                "discarded",
+                "signals",
+                "X server kills",
+                "failures",
+            ),
+            0,
+        )
+        self.failures = []
+        self.last_shot = None
+        self.landed = False
+
+    # Servers and starts ---------------------------------------------------
+
+    def new_server(self):
+        self.servers += 1
+        folder = os.path.join(self.workdir, f"x{self.servers}")
+        os.makedirs(folder)
+        return XServer(folder)
+
+    def search(self, pattern):
+        out = subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--name", pattern], env=self.x.env, capture_output=True, timeout=TIMEOUT
+        )
+        return [int(w) for w in out.stdout.split()]
+
+    def journals(self):
+        return sorted(glob.glob(os.path.join(self.journal_folder, "run-*.tsj")))
+
+    def fail(self, what, fatal=False):
+        self.counts["failures"] += 1
+        self.failures.append(what)
+        print(f"FAIL {what}", file=sys.stderr, flush=True)
+        print(f"     journals: {[os.path.basename(j) for j in self.journals()]}", file=sys.stderr)
+        self.save_screen(f"crash-failure-{len(self.failures)}")
+        if fatal:
+            raise Failure(what)
+
+    def save_screen(self, name):
+        shot = self.last_shot
+        try:
+            if self.x.proc.poll() is None:
+                shot = self.x.screenshot()
+        except (Failure, subprocess.TimeoutExpired):
+            pass
+        if shot is None or len(self.failures) > 5:
+            return
+        path = os.path.join(os.getcwd(), name + ".png")
+        if os.path.exists(e2e.CONVERT):
+            shot.save_png(path)
+        else:
+            path = path[:-4] + ".ppm"
+            with open(path, "wb") as f:
+                f.write(shot.ppm)
+        print(f"     screen: {path}", file=sys.stderr)
+
+    def alive(self, what):
+        if self.proc.poll() is not None:
+            raise Failure(f"tesmora exited with status {self.proc.returncode} {what}")
+
+    def start(self, cycle, answer="Return"):
+        """Starts the program and answers every recovery question before its
+        main window shows: the first with answer, any further one with 破棄
+        (one journal is all a cycle leaves). Returns how many were asked."""
+        self.log.write(f"\n=== cycle {cycle}: start on {self.x.display}\n".encode())
+        self.log.flush()
+        self.proc = subprocess.Popen(
+            [self.binary],
+            env=dict(self.env, DISPLAY=self.x.display),
+            cwd=self.workdir,
+            stdout=self.log,
+            stderr=subprocess.STDOUT,
+            preexec_fn=e2e.die_with_parent,
+        )
+        self.counts["starts"] += 1
+        answered = set()
+        asked = 0
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            self.alive("before its main window showed")
+            boxes = [w for w in self.search(f"^{BOX_TITLE}$") if w not in answered]
+            mains = self.search("^Tesmora")
+            if boxes and mains:
+                self.fail(f"cycle {cycle}: the main window shows while the recovery question is asked")
+            if boxes:
+                box = boxes[0]
+                asked += 1
+                key = answer if asked == 1 else "d"
+                if asked > 1:
+                    self.fail(f"cycle {cycle}: recovery asked about {asked} journals; one was left by the run before")
+                # The box may still be mapping; focusing it fails until it is viewable.
+                out = subprocess.run(
+                    ["xdotool", "windowfocus", "--sync", str(box), "key", key],
+                    env=self.x.env,
+                    capture_output=True,
+                    timeout=TIMEOUT,
+                )
+                if out.returncode == 0:
+                    answered.add(box)
+                    self.wait_gone(box, cycle)
+                continue
+            if mains:
+                self.window = mains[0]
+                break
+            if time.monotonic() > deadline:
+                raise Failure(f"cycle {cycle}: neither a recovery question nor the main window after {TIMEOUT:.0f} s")
+            time.sleep(POLL)
+        self.find_client()
+        return asked
+
+    def wait_gone(self, window, cycle):
+        def gone():
+            self.alive("while answering the recovery question")
+            return window not in self.search(f"^{BOX_TITLE}$"), "the question is still on screen"
+
+        e2e.wait_until(gone, f"cycle {cycle}: the recovery question to close")
+
+    def find_client(self):
+        wx, wy, _, _ = self.x.geometry(self.window)
+        if self.menu_height is None:
+            # Measured once, on a blank image: the magnified view's top grid
+            # line lies 16 pixels below the client's top.
+            def measured():
+                self.alive("while its window was measured")
+                shot = self.x.screenshot()
+                for y in range(wy, wy + 100):
+                    if (
+                        shot.row(wx + IMAGE2[0], y, 256) == bytes(BLACK) * 256
+                        and shot.px(wx + IMAGE2[0] - 1, y) != BLACK
+                        and shot.px(wx + IMAGE2[0] + 1, y + 1) == OLIVE
+                    ):
+                        return y - wy - IMAGE2[1], ""
+                return None, "no magnified view in the window's pixels"
+
+            self.menu_height = e2e.wait_until(measured, "the window to be drawn")
+        self.client = (wx, wy + self.menu_height)
+
+    # Reading and drawing ----------------------------------------------------
+
+    def wait_for_prefix(self, lo, hi, what):
+        """Waits until both views show the image of a prefix k, lo <= k <= hi,
+        and returns k. A prefix below hi is read twice, so a window caught
+        half painted is not taken for a short restore."""
+        allowed = {b"".join(self.model.image(k)): k for k in range(lo, hi + 1)}
+        deadline = time.monotonic() + IMAGE_TIMEOUT
+        seen = None
+        while True:
+            self.alive(f"while showing {what}")
+            shot = self.x.screenshot()
+            self.last_shot = shot
+            rows = image1_rows(shot, self.client)
+            k = allowed.get(b"".join(rows))
+            if k is not None and image2_matches(shot, self.client, rows):
+                if k == hi or seen == k:
+                    return k
+                seen = k
+                continue
+            seen = None
+            if time.monotonic() > deadline:
+                want = f"the first {lo} cells" if lo == hi else f"the first k cells, {lo} <= k <= {hi}"
+                detail = self.model.explain(rows)
+                if k is not None:
+                    detail += "; the magnified view disagrees with the actual-size one"
+                self.fail(f"{what}: want {want}; Image1 shows {detail}")
+                return None
+            time.sleep(POLL)
+
+    def cell_point(self, index):
+        x, y = cell_of(index)
+        return self.client[0] + IMAGE2[0] + 8 * x + 4, self.client[1] + IMAGE2[1] + 8 * y + 4
+
+    def click(self, index, press_only=False):
+        """Clicks the pen on a cell (or only presses); returns when the
+        events have gone to the server."""
+        target = self.cell_point(index)
+        button = ["mousedown" if press_only else "click", "1"]
+        # A move onto where the pointer already is would wait for a motion
+        # that never comes: a cell whose click was lost is clicked again.
+        move = [] if target == self.pointer else ["mousemove", "--sync", *target]
+        self.x.xdo(*move, *button)
+        self.pointer = target
+        return time.monotonic()
+
+    # Cycles -----------------------------------------------------------------
+
+    def open_cycle(self, cycle, lo, hi, what):
+        """Starts the program and checks what it restores against the
+        prefixes lo..hi; updates the model to the prefix shown. A restore
+        is wanted exactly when something was surely drawn. When the order
+        of cells is nearly used up, the journal is discarded instead."""
+        if hi + 4 > len(self.model.order):
+            return self.discard_cycle(cycle, lo, what)
+        asked = self.start(cycle)
+        if asked:
+            self.counts["restores offered"] += 1
+            self.landed = True
+            # Only a step that changed the image is offered, and every
+            # change here paints a cell.
+            lo = max(lo, 1)
+        elif lo > 0:
+            if not self.landed and not os.path.isdir(self.journal_folder):
+                if not program_asks_about_recovery(self.binary):
+                    raise Skip(
+                        "the program keeps no recovery journal yet: after a SIGKILL with "
+                        f"{lo} cells surely drawn it asked nothing, made no {self.journal_folder}, "
+                        "and has no recovery question in it"
+                    )
+            self.fail(f"cycle {cycle}: no recovery offered after {what}, with {lo} cells surely drawn")
+            hi = lo = 0
+        else:
+            self.counts["nothing-to-offer"] += 1
+            hi = 0  # not asked: the image is new and blank
+        k = self.wait_for_prefix(lo, hi, f"cycle {cycle}: the image restored after {what}")
+        if k is None:
+            self.reset(cycle)
+            return None
+        if asked:
+            behind = hi - k
+            key = {0: "exact-last", 1: "one-before"}.get(behind, "two-or-more-before")
+            self.counts[key] += 1
+        self.model.k = k
+        return k
+
+    def discard_cycle(self, cycle, lo, what):
+        asked = self.start(cycle, answer="d")
+        if asked:
+            self.counts["discarded"] += 1
+        elif lo > 0:
+            self.fail(f"cycle {cycle}: no recovery offered after {what}, with {lo} cells surely drawn")
+        self.model.k = 0
+        return self.wait_for_prefix(0, 0, f"cycle {cycle}: a blank image after 破棄")
+
+    def reset(self, cycle):
+        """After a wrong restore the model no longer holds: start again from
+        a blank image with no journal."""
+        self.kill(signal.SIGKILL)
+        for j in self.journals():
+            os.unlink(j)
+        self.model.k = 0
+        self.start(cycle, answer="d")
+        self.wait_for_prefix(0, 0, f"cycle {cycle}: a blank image after the journals were removed")
+
+    def kill(self, sig):
+        if self.proc is not None and self.proc.poll() is None:
+            self.proc.send_signal(sig)
+            self.proc.wait()
+
+    def pick_cells(self, n):
+        if self.model.k + n > len(self.model.order):
+            n = len(self.model.order) - self.model.k
+        return self.model.order[self.model.k : self.model.k + n]
+
+    def sigkill_cycle(self, cycle):
+        """Draws up to four clicks and kills at a random moment; returns the
+        bounds on the prefix the next start may restore."""
+        base = self.model.k
+        mode = self.rng.choices(["pause", "right-after", "mid-click", "no-click"], [40, 30, 22, 8])[0]
+        n = 0 if mode == "no-click" else self.rng.randint(1, 4)
+        cells = self.pick_cells(n)
+        released = []
+        for i, index in enumerate(cells):
+            last = i == len(cells) - 1
+            if last and mode == "mid-click":
+                self.click(index, press_only=True)
+                time.sleep(self.rng.uniform(0, 0.15))
+            else:
+                released.append(self.click(index))
+                if not last:
+                    time.sleep(self.rng.choice([0, 0, self.rng.uniform(0, 0.4)]))
+        if mode in ("pause", "no-click"):
+            time.sleep(self.rng.uniform(0, 0.7))
+        at = time.monotonic()
+        self.alive("before it was killed")
+        self.kill(signal.SIGKILL)
+        if mode == "mid-click":
+            # The button stays down in the server otherwise, and the next
+            # window would see a drag.
+            self.x.xdo("mouseup", "1")
+            self.counts["mid-click"] += 1
+        if mode == "no-click":
+            self.counts["no click"] += 1
+        self.counts["SIGKILL"] += 1
+        sure = sum(1 for t in released if at - t >= SURE)
+        return base + sure, base + len(released), f"SIGKILL ({mode}, {len(released)} released, {sure} sure)"
+
+    def draw_and_settle(self, cycle, n):
+        """Clicks n cells and waits until they show and SURE more has passed,
+        so each of them is surely recorded."""
+        cells = self.pick_cells(n)
+        for index in cells:
+            self.click(index)
+        want = self.model.k + len(cells)
+        got = self.wait_for_prefix(want, want, f"cycle {cycle}: the {len(cells)} new cells drawn")
+        if got is None:
+            raise Failure(f"cycle {cycle}: the pen did not draw as clicked")
+        time.sleep(SURE)
+        return want
+
+    def signal_cycle(self, cycle, sig):
+        want = self.draw_and_settle(cycle, self.rng.randint(1, 4))
+        sent = time.monotonic()
+        self.proc.send_signal(sig)
+        try:
+            status = self.proc.wait(SIGNAL_EXIT)
+        except subprocess.TimeoutExpired:
+            self.fail(f"cycle {cycle}: still running {SIGNAL_EXIT:.0f} s after {sig.name}")
+            self.kill(signal.SIGKILL)
+            status = self.proc.returncode
+        took = time.monotonic() - sent
+        self.counts["signals"] += 1
+        print(f"   {sig.name}: exited with status {status} after {took:.2f} s", flush=True)
+        return want, want, sig.name
+
+    def xkill_cycle(self, cycle):
+        want = self.draw_and_settle(cycle, self.rng.randint(1, 4))
+        # The new server comes up first, so it cannot take the old display.
+        old, self.x = self.x, self.new_server()
+        self.pointer = None
+        old.proc.kill()
+        old.proc.wait()
+        try:
+            status = self.proc.wait(TIMEOUT)
+        except subprocess.TimeoutExpired:
+            self.fail(f"cycle {cycle}: still running {TIMEOUT:.0f} s after its X server was killed")
+            self.kill(signal.SIGKILL)
+            status = self.proc.returncode
+        old.log.close()
+        remove_stale_display(old)
+        self.counts["X server kills"] += 1
+        print(f"   X server {old.display} killed: tesmora exited with status {status}; next on {self.x.display}")
+        return want, want, f"its X server {old.display} was killed"
+
+    def close_normally(self, cycle):
+        """終了 and いいえ to the save question: the run ends cleanly, and its
+        journal, and the adopted one, go with it."""
+
+        def others():
+            self.alive("while its menu was opened")
+            return [w for w in self.search("") if w != self.window]
+
+        before = set(others())
+        self.x.xdo("windowfocus", "--sync", self.window, "key", "alt+f")
+        e2e.wait_until(lambda: (set(others()) - before, "no menu yet"), f"cycle {cycle}: the File menu")
+        self.x.xdo("key", "x")
+        box = e2e.wait_until(lambda: self.search(f"^{BOX_TITLE}$"), f"cycle {cycle}: the save question on closing")
+        self.x.xdo("windowfocus", "--sync", box[0], "key", "n")
+        try:
+            status = self.proc.wait(TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"cycle {cycle}: still running after 終了 and いいえ")
+        if status != 0:
+            self.fail(f"cycle {cycle}: exited with status {status} after 終了")
+        left = self.journals()
+        if left:
+            self.fail(f"cycle {cycle}: journals left after a normal close: {[os.path.basename(j) for j in left]}")
+
+    def finish(self):
+        self.kill(signal.SIGKILL)
+        self.log.close()
+        self.x.stop()
+
+
+def remove_stale_display(server):
+    """A killed Xvfb leaves its lock and socket; they go when they are its."""
+    number = server.display.lstrip(":")
+    lock = f"/tmp/.X{number}-lock"
+    try:
+        with open(lock, encoding="ascii") as f:
+            if int(f.read().strip()) != server.proc.pid:
+                return
+        os.unlink(lock)
+        os.unlink(f"/tmp/.X11-unix/X{number}")
+    except (OSError, ValueError):
+        pass
+
+
+def run(h):
+    cycle = 0
+    lo = hi = 0
+    what = "nothing: the first start"
+    started = time.monotonic()
+
+    def next_cycle():
+        nonlocal cycle
+        cycle += 1
+        return cycle
+
+    # SIGKILL at random moments.
+    for _ in range(KILLS):
+        c = next_cycle()
+        if h.open_cycle(c, lo, hi, what) is None:
+            lo = hi = h.model.k
+            continue
+        lo, hi, what = h.sigkill_cycle(c)
+        if c % 25 == 0:
+            print(f"   {c} cycles, {time.monotonic() - started:.0f} s: {counts_line(h.counts)}", flush=True)
+    print(f"ok   {KILLS} SIGKILL cycles ({time.monotonic() - started:.1f} s)", flush=True)
+
+    # Signals that ask the program to go: every step is kept.
+    for sig in [signal.SIGTERM] * 5 + [signal.SIGHUP, signal.SIGINT]:
+        c = next_cycle()
+        if h.open_cycle(c, lo, hi, what) is None:
+            lo = hi = h.model.k
+            continue
+        lo, hi, what = h.signal_cycle(c, sig)
+    print("ok   SIGTERM x 5, SIGHUP, SIGINT", flush=True)
+
+    # The X server killed under the program.
+    for _ in range(3):
+        c = next_cycle()
+        if h.open_cycle(c, lo, hi, what) is None:
+            lo = hi = h.model.k
+            continue
+        lo, hi, what = h.xkill_cycle(c)
+    print("ok   X server killed x 3", flush=True)
+
+    # The last restore, then a normal close leaves nothing to offer.
+    c = next_cycle()
+    if h.open_cycle(c, lo, hi, what) is not None:
+        h.close_normally(c)
+        c = next_cycle()
+        h.model.k = 0
+        asked = h.start(c)
+        if asked:
+            h.fail(f"cycle {c}: recovery offered after a normal close")
+        h.wait_for_prefix(0, 0, f"cycle {c}: a blank image after a normal close")
+        h.kill(signal.SIGKILL)
+    print("ok   normal close leaves no journal", flush=True)
+
+
+def counts_line(counts):
+    return ", ".join(f"{k} {v}" for k, v in counts.items())
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    binary = os.path.abspath(sys.argv[1])
+    code = missing_tools_exit_code(NEEDED)
+    if code is not None:
+        return code
+    seed = int(os.environ.get("TESMORA_CRASH_SEED") or random.SystemRandom().randrange(1 << 32))
+    print(f"seed {seed} (TESMORA_CRASH_SEED={seed} repeats this run)", flush=True)
+    rng = random.Random(seed)
+    workdir = os.path.realpath(tempfile.mkdtemp(prefix="tesmora-crash-"))
+    h = None
+    status = 1
+    started = time.monotonic()
+    try:
+        h = Harness(binary, workdir, rng)
+        run(h)
+        status = 0 if not h.failures else 1
+    except Skip as e:
+        print(f"SKIP: {e}")
+        status = SKIPPED
+    except (Failure, subprocess.TimeoutExpired) as e:
+        print(f"FAIL: {e}", file=sys.stderr)
+        if h is not None:
+            h.counts["failures"] += 1
+            h.save_screen("crash-failure")
+        status = 1
+    finally:
+        if h is not None:
+            if h.proc is not None and status not in (0, SKIPPED):
+                with open(h.log_path, "rb") as f:
+                    tail = f.read()[-3000:].decode(errors="replace")
+                print("     tesmora's output, last runs:\n" + tail, file=sys.stderr)
+            h.finish()
+        if not os.environ.get("TESMORA_E2E_KEEP"):
+            shutil.rmtree(workdir, ignore_errors=True)
+        else:
+            print(f"kept {workdir}")
+    if h is not None:
+        print(f"counts: {counts_line(h.counts)}")
+    print(f"{'PASS' if status == 0 else 'SKIP' if status == SKIPPED else 'FAIL'} in {time.monotonic() - started:.1f} s, seed {seed}")
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())
