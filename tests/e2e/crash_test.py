@@ -56,6 +56,9 @@ IMAGE_TIMEOUT = min(TIMEOUT, 15.0)
 # fraction of this; one that hangs never gets there.
 SIGNAL_EXIT = 5.0
 POLL = 0.02
+# Each wrong restore costs IMAGE_TIMEOUT; a program that gets every one
+# wrong is told so without waiting for them all.
+MAX_FAILURES = 10
 
 
 class Skip(Exception):
@@ -208,8 +211,8 @@ class Harness:
         print(f"FAIL {what}", file=sys.stderr, flush=True)
         print(f"     journals: {[os.path.basename(j) for j in self.journals()]}", file=sys.stderr)
         self.save_screen(f"crash-failure-{len(self.failures)}")
-        if fatal:
-            raise Failure(what)
+        if fatal or len(self.failures) >= MAX_FAILURES:
+            raise Failure(what if fatal else f"{len(self.failures)} failures; the rest of the run would tell no more")
 
     def save_screen(self, name):
         shot = self.last_shot
@@ -371,7 +374,9 @@ class Harness:
             self.landed = True
             # Only a step that changed the image is offered, and every
             # change here paints a cell.
-            lo = max(lo, 1)
+            if hi == 0:
+                self.fail(f"cycle {cycle}: recovery offered after {what}, though no click was released")
+            lo = max(lo, min(hi, 1))
         elif lo > 0:
             if not self.landed and not os.path.isdir(self.journal_folder):
                 if not program_asks_about_recovery(self.binary):
@@ -388,13 +393,12 @@ class Harness:
         k = self.wait_for_prefix(lo, hi, f"cycle {cycle}: the image restored after {what}")
         if k is None:
             self.reset(cycle)
-            return None
+            return
         if asked:
             behind = hi - k
             key = {0: "exact-last", 1: "one-before"}.get(behind, "two-or-more-before")
             self.counts[key] += 1
         self.model.k = k
-        return k
 
     def discard_cycle(self, cycle, lo, what):
         asked = self.start(cycle, answer="d")
@@ -403,17 +407,20 @@ class Harness:
         elif lo > 0:
             self.fail(f"cycle {cycle}: no recovery offered after {what}, with {lo} cells surely drawn")
         self.model.k = 0
-        return self.wait_for_prefix(0, 0, f"cycle {cycle}: a blank image after 破棄")
+        if self.wait_for_prefix(0, 0, f"cycle {cycle}: a blank image after 破棄") is None:
+            self.reset(cycle)
 
     def reset(self, cycle):
-        """After a wrong restore the model no longer holds: start again from
-        a blank image with no journal."""
+        """After a wrong restore the model no longer holds: the cycle goes
+        on from a blank image with no journal."""
         self.kill(signal.SIGKILL)
         for j in self.journals():
             os.unlink(j)
         self.model.k = 0
-        self.start(cycle, answer="d")
-        self.wait_for_prefix(0, 0, f"cycle {cycle}: a blank image after the journals were removed")
+        if self.start(cycle, answer="d"):
+            raise Failure(f"cycle {cycle}: recovery offered with every journal removed")
+        if self.wait_for_prefix(0, 0, f"cycle {cycle}: a blank image after the journals were removed") is None:
+            raise Failure(f"cycle {cycle}: no blank image on a start without journals")
 
     def kill(self, sig):
         if self.proc is not None and self.proc.poll() is None:
@@ -563,9 +570,7 @@ def run(h):
     # SIGKILL at random moments.
     for _ in range(KILLS):
         c = next_cycle()
-        if h.open_cycle(c, lo, hi, what) is None:
-            lo = hi = h.model.k
-            continue
+        h.open_cycle(c, lo, hi, what)
         lo, hi, what = h.sigkill_cycle(c)
         if c % 25 == 0:
             print(f"   {c} cycles, {time.monotonic() - started:.0f} s: {counts_line(h.counts)}", flush=True)
@@ -574,32 +579,27 @@ def run(h):
     # Signals that ask the program to go: every step is kept.
     for sig in [signal.SIGTERM] * 5 + [signal.SIGHUP, signal.SIGINT]:
         c = next_cycle()
-        if h.open_cycle(c, lo, hi, what) is None:
-            lo = hi = h.model.k
-            continue
+        h.open_cycle(c, lo, hi, what)
         lo, hi, what = h.signal_cycle(c, sig)
     print("ok   SIGTERM x 5, SIGHUP, SIGINT", flush=True)
 
     # The X server killed under the program.
     for _ in range(3):
         c = next_cycle()
-        if h.open_cycle(c, lo, hi, what) is None:
-            lo = hi = h.model.k
-            continue
+        h.open_cycle(c, lo, hi, what)
         lo, hi, what = h.xkill_cycle(c)
     print("ok   X server killed x 3", flush=True)
 
     # The last restore, then a normal close leaves nothing to offer.
     c = next_cycle()
-    if h.open_cycle(c, lo, hi, what) is not None:
-        h.close_normally(c)
-        c = next_cycle()
-        h.model.k = 0
-        asked = h.start(c)
-        if asked:
-            h.fail(f"cycle {c}: recovery offered after a normal close")
-        h.wait_for_prefix(0, 0, f"cycle {c}: a blank image after a normal close")
-        h.kill(signal.SIGKILL)
+    h.open_cycle(c, lo, hi, what)
+    h.close_normally(c)
+    c = next_cycle()
+    h.model.k = 0
+    if h.start(c):
+        h.fail(f"cycle {c}: recovery offered after a normal close")
+    h.wait_for_prefix(0, 0, f"cycle {c}: a blank image after a normal close")
+    h.kill(signal.SIGKILL)
     print("ok   normal close leaves no journal", flush=True)
 
 
