@@ -1,16 +1,23 @@
 #include "app/command_line.h"
 
 #include "core/application.h"
+#include "core/image_size.h"
+#include "document/atomic_file.h"
 #include "document/document_commands.h"
+#include "formats/picture_encode.h"
+#include "recovery/journal_reader.h"
+#include "surface/canvas.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QTextStream>
 
 #include <algorithm>
 #include <iterator>
 #include <string_view>
+#include <variant>
 
 namespace tesmora {
 
@@ -21,6 +28,8 @@ constexpr int kUsageError = 2;
 
 constexpr const char* kUsage = "Usage: tesmora [--] [FILE]\n"
                                "       tesmora --export OUT [--] FILE\n"
+                               "       tesmora --recover-list\n"
+                               "       tesmora --recover N [--] OUT\n"
                                "       tesmora --help | --version\n";
 
 // A name as the user reads it; bytes that are not UTF-8 show as
@@ -47,7 +56,8 @@ bool isOption(std::string_view arg) { return arg.size() > 1 && arg.front() == '-
 // toolkit's own options reach it as they always have.
 bool needsNoWindow(std::string_view arg)
 {
-    for (std::string_view option : {"-h", "--help", "--help-all", "-v", "--version", "--export"}) {
+    for (std::string_view option :
+        {"-h", "--help", "--help-all", "-v", "--version", "--export", "--recover-list", "--recover"}) {
         if (arg == option || (arg.starts_with(option) && arg.size() > option.size() && arg[option.size()] == '='))
             return true;
     }
@@ -67,31 +77,124 @@ bool takesValue(std::string_view arg)
     return std::find(std::begin(kOptions), std::end(kOptions), arg) != std::end(kOptions);
 }
 
-// The files and the OUT of an --export command line the parser accepted,
-// as their bytes: every option left is one of the parser's own.
-struct ExportArguments {
-    std::string out;
-    std::vector<std::string> files;
+// The OUT of --export and the words that are no option (the FILE to
+// convert, the OUT of --recover) of a command line the parser accepted, as
+// their bytes: every option left is one of the parser's own.
+struct GivenArguments {
+    std::string exportOut;
+    std::vector<std::string> words;
 };
 
-ExportArguments exportArguments(int argc, char* argv[])
+GivenArguments givenArguments(int argc, char* argv[])
 {
     constexpr std::string_view kExportIs = "--export=";
-    ExportArguments result;
+    GivenArguments result;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--") {
-            result.files.insert(result.files.end(), argv + i + 1, argv + argc);
+            result.words.insert(result.words.end(), argv + i + 1, argv + argc);
             break;
         }
         if (arg == "--export" && i + 1 < argc)
-            result.out = argv[++i];
+            result.exportOut = argv[++i];
         else if (arg.starts_with(kExportIs))
-            result.out = arg.substr(kExportIs.size());
+            result.exportOut = arg.substr(kExportIs.size());
+        else if (arg == "--recover")
+            ++i; // its number, which the parser reads
         else if (!isOption(arg))
-            result.files.emplace_back(arg);
+            result.words.emplace_back(arg);
     }
     return result;
+}
+
+int failure(const QString& problem)
+{
+    QTextStream(stderr) << "tesmora: " << problem << '\n';
+    return 1;
+}
+
+std::optional<recovery::JournalFolder> openJournalFolder()
+{
+    auto opened = recovery::JournalFolder::open(recovery::JournalEnvironment::fromProcess());
+    if (const auto* error = std::get_if<recovery::FolderError>(&opened)) {
+        failure(shown(error->describe()));
+        return std::nullopt;
+    }
+    return std::move(std::get<recovery::JournalFolder>(opened));
+}
+
+// The journals numbered by --recover-list and --recover: those whose last
+// step was not saved, newest first. One whose work all reached its file
+// holds nothing to recover; the window removes it at its next start.
+std::vector<recovery::JournalSummary> unsavedJournals(const recovery::JournalFolder& folder)
+{
+    std::vector<recovery::JournalSummary> journals = recovery::findAbandoned(folder);
+    std::erase_if(journals, [](const recovery::JournalSummary& journal) { return !journal.last.modified; });
+    return journals;
+}
+
+// A file name on one line of the list: a newline or tab in a name would
+// break the line or its columns.
+QString nameInList(const std::string& name)
+{
+    if (name.empty())
+        return QStringLiteral("(名前なし)");
+    QString text = shown(name);
+    for (QChar& c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
+int listJournals()
+{
+    const std::optional<recovery::JournalFolder> folder = openJournalFolder();
+    if (!folder)
+        return 1;
+    const std::vector<recovery::JournalSummary> journals = unsavedJournals(*folder);
+    QTextStream out(stdout);
+    if (journals.empty())
+        out << "Nothing to recover.\n";
+    for (std::size_t i = 0; i < journals.size(); ++i) {
+        const recovery::JournalSummary& journal = journals[i];
+        out << qulonglong(i + 1) << '\t'
+            << QDateTime::fromMSecsSinceEpoch(journal.last.timeMs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+            << '\t' << qulonglong(journal.steps) << '\t' << (journal.damaged ? "damaged" : "ok") << '\t'
+            << nameInList(journal.last.fileName) << '\n';
+    }
+    return 0;
+}
+
+int recoverJournal(const QString& number, const std::string& outPath)
+{
+    bool isNumber = false;
+    const qulonglong wanted = number.toULongLong(&isNumber);
+    if (!isNumber || wanted == 0)
+        return usageError(QStringLiteral("--recover takes the number --recover-list shows, not '%1'").arg(number));
+    const std::optional<picture::Format> format = picture::formatForName(outPath);
+    if (!format)
+        return usageError(QStringLiteral("OUT must end in .png, .ico or .bmp: '%1'").arg(shown(outPath)));
+
+    const std::optional<recovery::JournalFolder> folder = openJournalFolder();
+    if (!folder)
+        return 1;
+    const std::vector<recovery::JournalSummary> journals = unsavedJournals(*folder);
+    if (journals.empty())
+        return usageError(QStringLiteral("there is nothing to recover"));
+    if (wanted > journals.size())
+        return usageError(
+            QStringLiteral("there is no image %1; --recover-list shows %2").arg(wanted).arg(journals.size()));
+    // Another run may have restored or removed it since it was listed.
+    const std::optional<recovery::Image> image = recovery::lastImage(*folder, journals[wanted - 1].name);
+    if (!image)
+        return failure(QStringLiteral("image %1 can no longer be read").arg(wanted));
+
+    Surface surface(kImageSize, kImageSize);
+    std::copy(image->begin(), image->end(), surface.writablePixels().begin());
+    if (!writeFileAtomically(outPath, picture::encode(surface, *format)))
+        return failure(errorText(QStringLiteral("ﾌｧｲﾙ %1 を作成できません").arg(shown(outPath))));
+    return 0;
 }
 
 } // namespace
@@ -148,22 +251,46 @@ std::optional<int> runWithoutWindow(int argc, char* argv[])
         QStringLiteral("Convert FILE (BMP, PNG, ICO or CUR) to OUT, a .png, .ico or .bmp file, with no window."),
         QStringLiteral("OUT"));
     parser.addOption(exportOption);
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The picture to open (or to convert)."));
+    const QCommandLineOption recoverListOption(QStringLiteral("recover-list"),
+        QStringLiteral("List the images left unsaved by runs that did not end, newest first, with no window."));
+    parser.addOption(recoverListOption);
+    const QCommandLineOption recoverOption(QStringLiteral("recover"),
+        QStringLiteral("Write the last image of N, as numbered by --recover-list, to OUT, a .png, .ico or .bmp file, "
+                       "with no window. The journal is kept."),
+        QStringLiteral("N"));
+    parser.addOption(recoverOption);
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+        QStringLiteral("The picture to open (or to convert); with --recover, OUT, the file to write."));
     // A mistake is a usage error like any other; otherwise help or version
     // are printed and the program exits.
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser.errorText());
     parser.process(app);
 
-    const ExportArguments given = exportArguments(argc, argv);
-    if (given.files.empty())
-        return usageError(QStringLiteral("--export needs a FILE to convert"));
-    if (given.files.size() > 1)
-        return usageError(unexpected(given.files[1]));
-    if (const std::optional<QString> error = convertFile(given.files.front(), given.out)) {
-        QTextStream(stderr) << "tesmora: " << *error << '\n';
-        return 1;
+    const bool listing = parser.isSet(recoverListOption);
+    const bool recovering = parser.isSet(recoverOption);
+    if (int(listing) + int(recovering) + int(parser.isSet(exportOption)) > 1)
+        return usageError(QStringLiteral("--export, --recover and --recover-list go alone"));
+
+    const GivenArguments given = givenArguments(argc, argv);
+    if (listing) {
+        if (!given.words.empty())
+            return usageError(unexpected(given.words.front()));
+        return listJournals();
     }
+    if (recovering) {
+        if (given.words.empty())
+            return usageError(QStringLiteral("--recover needs OUT, the file to write"));
+        if (given.words.size() > 1)
+            return usageError(unexpected(given.words[1]));
+        return recoverJournal(parser.value(recoverOption), given.words.front());
+    }
+    if (given.words.empty())
+        return usageError(QStringLiteral("--export needs a FILE to convert"));
+    if (given.words.size() > 1)
+        return usageError(unexpected(given.words[1]));
+    if (const std::optional<QString> error = convertFile(given.words.front(), given.exportOut))
+        return failure(*error);
     return 0;
 }
 

@@ -20,10 +20,10 @@ struct WindowArguments {
 WindowArguments windowArguments(int argc, char* argv[]);
 
 // Runs what the command line asks for that needs no window (--help,
-// --version, --export OUT IN), with no display, printing errors to
-// standard error; refuses, with a usage error, a command line that names
-// more than one file for the window. Returns the exit status then, or
-// nothing when the editor's window is to open.
+// --version, --export OUT IN, --recover-list, --recover N OUT), with no
+// display, printing errors to standard error; refuses, with a usage error,
+// a command line that names more than one file for the window. Returns the
+// exit status then, or nothing when the editor's window is to open.
 std::optional<int> runWithoutWindow(int argc, char* argv[]);
 
 // Reports an argument that neither the editor nor the toolkit took and

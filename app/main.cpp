@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 #include "app/glyphs.h"
+#include "app/qt_dialogs.h"
+#include "app/recovery_start.h"
 #include "app/style.h"
 #include "app/tform1.h"
 #include "core/application.h"
@@ -7,6 +9,8 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
+
+#include <variant>
 
 int main(int argc, char* argv[])
 {
@@ -33,12 +37,24 @@ int main(int argc, char* argv[])
     if (toolkitJapanese.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&toolkitJapanese);
 
+    // Every step is kept in a journal there; it outlives the windows.
+    std::variant<tesmora::recovery::JournalFolder, tesmora::recovery::FolderError> journals =
+        tesmora::recovery::JournalFolder::open(tesmora::recovery::JournalEnvironment::fromProcess());
+    const auto* folder = std::get_if<tesmora::recovery::JournalFolder>(&journals);
+    tesmora::endWindowsOnSignals();
+
     tesmora::TForm1 form;
-    form.show();
+    form.startJournal(folder);
     // A desktop's "Open with" hands over the file to show, as the bytes
     // given: decoded to text, a name that is not UTF-8 would no longer find
     // the file.
     if (!arguments.files.empty())
         form.openAtStart(arguments.files.front());
+    // Asked before any window takes input.
+    if (folder) {
+        tesmora::QtDialogs startDialogs(nullptr);
+        tesmora::offerAbandonedWork(*folder, form, !arguments.files.empty(), startDialogs);
+    }
+    form.show();
     return QApplication::exec();
 }

@@ -8,6 +8,8 @@
 #include <QCompleter>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 
 #include <algorithm>
@@ -56,6 +58,37 @@ YesNoCancel QtDialogs::askYesNoCancel(const QString& caption, const QString& tex
     if (box.clickedButton() == no)
         return YesNoCancel::No;
     return YesNoCancel::Cancel;
+}
+
+RecoveryAnswer QtDialogs::askRecovery(const QString& caption, const QString& text, const QImage& picture)
+{
+    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::NoButton, m_parent);
+    // The picture at actual size beside it four times larger, where the
+    // box's icon stands: what would come back, before the user chooses.
+    constexpr int kGap = 8;
+    constexpr int kLarger = 4;
+    QImage shown(
+        picture.width() * (1 + kLarger) + kGap, picture.height() * kLarger, QImage::Format_ARGB32_Premultiplied);
+    shown.fill(Qt::transparent);
+    {
+        QPainter painter(&shown);
+        painter.drawImage(QPoint(0, 0), picture);
+        painter.drawImage(
+            QRect(picture.width() + kGap, 0, picture.width() * kLarger, picture.height() * kLarger), picture);
+    }
+    box.setIconPixmap(QPixmap::fromImage(shown));
+    QPushButton* restore = box.addButton(QStringLiteral("復元(&R)"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(QStringLiteral("破棄(&D)"), QMessageBox::DestructiveRole);
+    QPushButton* later = box.addButton(QStringLiteral("後で(&L)"), QMessageBox::RejectRole);
+    box.setDefaultButton(restore);
+    // Escape and the title bar's close button keep the work for next time.
+    box.setEscapeButton(later);
+    box.exec();
+    if (box.clickedButton() == restore)
+        return RecoveryAnswer::Restore;
+    if (box.clickedButton() == discard)
+        return RecoveryAnswer::Discard;
+    return RecoveryAnswer::Later;
 }
 
 void QtDialogs::showMessage(const QString& caption, const QString& text)

@@ -25,6 +25,7 @@ public:
     std::optional<QString> chooseOpenFile(const QList<FileFilter>& filters) override;
     std::optional<QString> chooseSaveFile(const QList<FileFilter>& filters) override;
     std::optional<ChosenFile> chooseExportFile(const QList<FileFilter>& filters) override;
+    RecoveryAnswer askRecovery(const QString& caption, const QString& text, const QImage& picture) override;
 
 private:
     enum class FileDialogKind { Open, Save };

@@ -209,6 +209,8 @@ void TForm1::buildMenus()
     N4 = E1->addMenu(QStringLiteral("情報"));
     N4->setObjectName(QStringLiteral("N4"));
     filename1 = N4->addAction(info::fileNameCaption({}));
+    History1 = E1->addAction(QStringLiteral("履歴(&H)..."));
+    History1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
 
     N2 = MainMenu1->addMenu(QStringLiteral("ﾍﾙﾌﾟ（&H）"));
     N2->setObjectName(QStringLiteral("N2"));
@@ -227,8 +229,8 @@ void TForm1::buildMenus()
 
     const std::pair<QAction*, const char*> names[] = {{New1, "New1"}, {Open1, "Open1"}, {Save1, "Save1"},
         {SaveAs1, "SaveAs1"}, {Export1, "Export1"}, {N1, "N1"}, {Exit1, "Exit1"}, {Undo1, "Undo1"},
-        {filename1, "filename1"}, {N3, "N3"}, {About1, "About1"}, {Copy1, "Copy1"}, {Paste1, "Paste1"},
-        {Redo1, "Redo1"}, {Quit1, "Quit1"}};
+        {filename1, "filename1"}, {History1, "History1"}, {N3, "N3"}, {About1, "About1"}, {Copy1, "Copy1"},
+        {Paste1, "Paste1"}, {Redo1, "Redo1"}, {Quit1, "Quit1"}};
     for (const auto& [action, name] : names)
         action->setObjectName(QLatin1String(name));
 }
@@ -262,6 +264,7 @@ void TForm1::connectHandlers()
     connect(Quit1, &QAction::triggered, this, &QWidget::close);
     connect(Exit1, &QAction::triggered, this, &QWidget::close);
     connect(Undo1, &QAction::triggered, this, &TForm1::Undo1Click);
+    connect(History1, &QAction::triggered, this, &TForm1::History1Click);
     connect(filename1, &QAction::triggered, this, &TForm1::filename1Click);
     connect(N3, &QAction::triggered, this, &TForm1::N3Click);
     connect(About1, &QAction::triggered, this, &TForm1::About1Click);
@@ -301,12 +304,23 @@ void TForm1::documentReset()
     applyTitle();
     m_surfaces.blank(fromQColor(transcolor->color()), fromQColor(brushcolor->color()));
     m_state.modified = false;
+    recordStep(recovery::StepKind::New);
 }
 
 void TForm1::dotClick() { m_surfaces.copy_bmp("buckup"); }
 
-void TForm1::Undo1Click() { m_surfaces.undo(); }
-void TForm1::Redo1Click() { m_surfaces.redo(); }
+void TForm1::Undo1Click()
+{
+    m_surfaces.undo();
+    // A second Undo changes nothing, and is no step.
+    recordStep(recovery::StepKind::Undo, std::nullopt, Record::IfChanged);
+}
+
+void TForm1::Redo1Click()
+{
+    if (m_surfaces.redo())
+        recordStep(recovery::StepKind::Redo);
+}
 
 void TForm1::Image2MouseDown(QMouseEvent* event)
 {
@@ -321,6 +335,8 @@ void TForm1::Image2MouseDown(QMouseEvent* event)
     m_repaint->repaintNow();
     if (m_state.drawing)
         setCommandsEnabled(false);
+    else if (currentTool() == Tool::flood)
+        recordStep(recovery::StepKind::Fill, std::nullopt, Record::IfChanged);
 }
 
 void TForm1::Image2MouseMove(QMouseEvent* event)
@@ -337,8 +353,11 @@ void TForm1::Image2MouseUp(QMouseEvent* event)
 {
     const QPoint p = viewPixel(event);
     m_tools.release(currentTool(), p.x(), p.y());
-    if (!m_state.drawing)
+    if (!m_state.drawing) {
         setCommandsEnabled(true);
+        // The stroke is done: a step, unless it changed nothing (a pick).
+        recordStep(recovery::StepKind::Stroke, currentTool(), Record::IfChanged);
+    }
 }
 
 void TForm1::setCommandsEnabled(bool enabled)
@@ -346,8 +365,8 @@ void TForm1::setCommandsEnabled(bool enabled)
     // While a stroke is under way its preview is in the image: a shortcut
     // that saved, undid or replaced the image then would keep the preview
     // or strand it, so the commands wait for the release.
-    for (QAction* a :
-        {New1, Open1, Save1, SaveAs1, Export1, Exit1, Undo1, filename1, N3, About1, Copy1, Paste1, Redo1, Quit1})
+    for (QAction* a : {New1, Open1, Save1, SaveAs1, Export1, Exit1, Undo1, filename1, History1, N3, About1, Copy1,
+             Paste1, Redo1, Quit1})
         a->setEnabled(enabled);
     // A tool chosen mid-stroke would finish the stroke with another tool.
     for (QAction* a : m_toolKeys)
@@ -411,10 +430,13 @@ void TForm1::pos_yMouseMove(QMouseEvent*)
 void TForm1::closeEvent(QCloseEvent* event)
 {
     // Unsaved work is offered for saving; the window stays if it was not saved.
-    if (m_documents.confirmClose())
+    if (m_documents.confirmClose()) {
+        // Saved, or thrown away on purpose: nothing is left to recover.
+        m_recorder.closeAndRemove();
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 } // namespace tesmora

@@ -7,6 +7,7 @@
 #include "core/editor_state.h"
 #include "core/qt/dialogs.h"
 #include "document/document_commands.h"
+#include "recovery/recorder.h"
 #include "surface/surfaces.h"
 #include "tools/tools.h"
 
@@ -25,6 +26,7 @@ class QToolButton;
 
 namespace tesmora {
 
+class HistoryWindow;
 class ImmediateRepaint;
 class KeyboardCursor;
 
@@ -81,6 +83,7 @@ public:
     QAction* Undo1 = nullptr;
     QMenu* N4 = nullptr;
     QAction* filename1 = nullptr;
+    QAction* History1 = nullptr;
     QMenu* N2 = nullptr;
     QAction* N3 = nullptr;
     QAction* About1 = nullptr;
@@ -132,6 +135,23 @@ public:
     void brushcolorSpace(Qt::KeyboardModifiers modifiers);
     void transcolorSpace(Qt::KeyboardModifiers modifiers);
 
+    // In recovery.cpp: every step kept, for the history and after a crash.
+    // From now on each step also goes to a journal in the folder, which
+    // must outlive the window. Without a folder, or when the journal cannot
+    // be made, the user is told so once and false returned.
+    bool startJournal(const recovery::JournalFolder* folder);
+    // Brings back the work of a run that died, as its last step left it,
+    // with its history; the file name only when the file is still as that
+    // run last read or wrote it.
+    void restoreFrom(const recovery::History& history);
+    const recovery::History& history() const noexcept { return m_recorder.history(); }
+    // The program is ending by a signal: the journal is completed and kept
+    // when it holds unsaved work.
+    void endForSignal() { m_recorder.closeForSignal(); }
+    void History1Click();
+    // Brings back step index of the history (0 is the newest) as a new step.
+    void restoreStep(std::size_t index);
+
     // The keys that choose the tools, in the buttons' order.
     const QList<QAction*>& toolKeys() const { return m_toolKeys; }
 
@@ -144,6 +164,10 @@ protected:
 private:
     void applyTitle() override;
     void documentReset() override;
+    void documentChanged(DocumentChange change) override;
+    enum class Record { Always, IfChanged };
+    // Keeps the step that just completed.
+    void recordStep(recovery::StepKind kind, std::optional<Tool> tool = std::nullopt, Record when = Record::Always);
     void applyDesignedPalette();
     void buildControls(QWidget* client);
     QToolButton* makeToolButton(Tool tool);
@@ -171,6 +195,8 @@ private:
     std::unique_ptr<ImmediateRepaint> m_repaint;
     QList<QAction*> m_toolKeys;
     std::unique_ptr<KeyboardCursor> m_keyCursor;
+    recovery::Recorder m_recorder;
+    HistoryWindow* m_historyWindow = nullptr;
 };
 
 } // namespace tesmora

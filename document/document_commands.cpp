@@ -122,6 +122,7 @@ void DocumentCommands::openFile(const std::string& path)
     m_state.modified = false;
     m_surfaces.copy_bmp("copy");
     m_surfaces.copy_bmp("buckup");
+    m_host.documentChanged(DocumentChange::Opened);
 }
 
 bool DocumentCommands::confirmOverwrite(const std::string& target)
@@ -214,6 +215,7 @@ void DocumentCommands::paste(const std::vector<Colour>& pixels)
     std::memcpy(image.writablePixels().data(), pixels.data(), pixels.size() * sizeof(Colour));
     m_state.modified = true;
     m_surfaces.copy_bmp("copy");
+    m_host.documentChanged(DocumentChange::Pasted);
 }
 
 std::optional<QString> convertFile(const std::string& inPath, const std::string& outPath)
@@ -252,6 +254,7 @@ SaveResult DocumentCommands::save()
     if (!writeImage(target))
         return SaveResult::Failed;
     m_state.modified = false;
+    m_host.documentChanged(DocumentChange::Saved);
     return SaveResult::Saved;
 }
 
@@ -268,6 +271,7 @@ SaveResult DocumentCommands::saveAs()
     if (!writeImage(target))
         return SaveResult::Failed;
     m_state.modified = false;
+    m_host.documentChanged(DocumentChange::Saved);
     return SaveResult::Saved;
 }
 

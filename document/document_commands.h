@@ -14,6 +14,9 @@
 
 namespace tesmora {
 
+// What a file command did to the document, told once it is done.
+enum class DocumentChange { Opened, Saved, Pasted };
+
 // What the file commands need from the window that owns the document.
 class DocumentHost {
 public:
@@ -22,6 +25,9 @@ public:
     virtual void applyTitle() = 0;
     // Clears the name, blanks the image and takes the checkpoint.
     virtual void documentReset() = 0;
+    // A file was read into the image, the image was written to its file, or
+    // pixels were pasted: a step the window keeps.
+    virtual void documentChanged(DocumentChange change) = 0;
 };
 
 enum class SaveResult { Saved, Cancelled, Failed };

@@ -2,6 +2,7 @@
 
 #include "core/colour.h"
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,9 @@ struct ChosenFile {
 
 // The answer to the question asked before the window closes.
 enum class YesNoCancel { Yes, No, Cancel };
+
+// The answer to the question about work a run left behind.
+enum class RecoveryAnswer { Restore, Discard, Later };
 
 // Every modal question, message and chooser the editor shows goes through
 // this interface, so the handlers can be driven by tests without a display.
@@ -48,6 +52,10 @@ public:
     virtual std::optional<QString> chooseSaveFile(const QList<FileFilter>& filters) = 0;
     // The save chooser of Export, which also tells the filter chosen.
     virtual std::optional<ChosenFile> chooseExportFile(const QList<FileFilter>& filters) = 0;
+    // Information box about unsaved work found at start, showing its
+    // picture, with "復元(&R)" (the default), "破棄(&D)" and "後で(&L)";
+    // Escape and closing the box answer 後で.
+    virtual RecoveryAnswer askRecovery(const QString& caption, const QString& text, const QImage& picture) = 0;
 };
 
 } // namespace tesmora

@@ -148,7 +148,8 @@ def check_manual(root):
         if out.returncode != 0 or out.stderr.strip():
             problems.append(f"man --warnings {' '.join(extra)}: {out.stderr.strip() or out.returncode}")
     text = run("man", "-l", page, env=env).stdout
-    for wanted in ("--export", "--help", "--version", "olive", "Ctrl+Z", ".bmp"):
+    for wanted in ("--export", "--recover-list", "--recover N", "--help", "--version", "olive", "Ctrl+Z", "Ctrl+H",
+                   ".bmp", ".local/state/tesmora"):
         if wanted not in text.replace("\u2010", "-").replace("\u2212", "-"):
             problems.append(f"the manual page does not mention {wanted}")
     return problems

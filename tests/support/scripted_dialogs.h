@@ -14,13 +14,14 @@ namespace tesmora::testing {
 // records everything that was shown, so a test can check caption and text.
 class ScriptedDialogs final : public Dialogs {
 public:
-    enum class Kind { Question, YesNoCancelQuestion, Message, Error, Colour, OpenFile, SaveFile, ExportFile };
+    enum class Kind { Question, YesNoCancelQuestion, Message, Error, Colour, OpenFile, SaveFile, ExportFile, Recovery };
     struct Shown {
         Kind kind;
         QString caption;
         QString text;
         Colour initialColour = clBlack;
         QList<FileFilter> filters;
+        QImage picture;
     };
 
     std::deque<bool> answers; // OK = true
@@ -29,6 +30,7 @@ public:
     std::deque<std::optional<QString>> openFiles; // nullopt = cancelled
     std::deque<std::optional<QString>> saveFiles; // nullopt = cancelled
     std::deque<std::optional<ChosenFile>> exportFiles; // nullopt = cancelled
+    std::deque<RecoveryAnswer> recoveryAnswers;
     QList<Shown> shown;
     // Runs while a dialog is open, so a test can look at the window then.
     std::function<void()> whileOpen;
@@ -70,6 +72,12 @@ public:
     {
         record({Kind::ExportFile, {}, {}, clBlack, filters});
         return take(exportFiles, "export file", std::optional<ChosenFile>{});
+    }
+
+    RecoveryAnswer askRecovery(const QString& caption, const QString& text, const QImage& picture) override
+    {
+        record({Kind::Recovery, caption, text, clBlack, {}, picture});
+        return take(recoveryAnswers, "recovery question", RecoveryAnswer::Later);
     }
 
     QList<Kind> kinds() const

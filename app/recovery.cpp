@@ -1,0 +1,92 @@
+// The window's part in keeping every step: what makes a step, the journal,
+// the work of a run that died, and the history.
+#include "app/tform1.h"
+
+#include "app/immediate_repaint.h"
+#include "info/info.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tesmora {
+
+namespace {
+
+// Said once when the journal cannot be written: the user's work is then
+// kept only until the program ends.
+const QString kCannotKeep = QStringLiteral("復元用の記録を書き込めません.");
+
+} // namespace
+
+bool TForm1::startJournal(const recovery::JournalFolder* folder)
+{
+    if (folder && m_recorder.startJournal(*folder))
+        return true;
+    m_dialogs.showError(info::appTitle(), kCannotKeep);
+    return false;
+}
+
+void TForm1::recordStep(recovery::StepKind kind, std::optional<Tool> tool, Record when)
+{
+    const recovery::Recorder::Document document{m_state.file_name, m_state.modified, m_surfaces.Image1.pixels()};
+    const recovery::Recorder::What what{kind, tool};
+    if (when == Record::IfChanged) {
+        if (!m_recorder.recordIfChanged(what, document))
+            return;
+    } else {
+        m_recorder.record(what, document);
+    }
+    if (m_recorder.takeFailureNotice())
+        m_dialogs.showError(info::appTitle(), kCannotKeep);
+}
+
+void TForm1::documentChanged(DocumentChange change)
+{
+    switch (change) {
+    case DocumentChange::Opened:
+        m_recorder.fileReadOrWritten(m_state.file_name);
+        recordStep(recovery::StepKind::Open);
+        break;
+    case DocumentChange::Saved:
+        m_recorder.fileReadOrWritten(m_state.file_name);
+        recordStep(recovery::StepKind::Save);
+        break;
+    case DocumentChange::Pasted: recordStep(recovery::StepKind::Paste); break;
+    }
+}
+
+void TForm1::restoreFrom(const recovery::History& recovered)
+{
+    if (recovered.empty())
+        return;
+    const recovery::StepInfo last = recovered.info(0);
+    const recovery::Image& image = recovered.newestImage();
+    std::memcpy(m_surfaces.Image1.writablePixels().data(), image.data(), image.size() * sizeof(Colour));
+    // A file changed since (saved by another program, replaced, gone) is not
+    // this work's file any more: Save then asks where, instead of writing
+    // over someone else's newer file.
+    const bool sameFile = last.file && recovery::currentIdentity(last.fileName) == last.file;
+    m_state.file_name = sameFile ? last.fileName : std::string();
+    applyTitle();
+    m_state.modified = true;
+    m_surfaces.copy_bmp("copy");
+    m_surfaces.copy_bmp("buckup");
+    m_recorder.adopt(recovered);
+}
+
+void TForm1::History1Click() { }
+
+void TForm1::restoreStep(std::size_t index)
+{
+    if (m_state.drawing || index >= m_recorder.history().size())
+        return;
+    const recovery::Image image = m_recorder.history().image(index);
+    // As a paste: Undo goes back to just before it.
+    m_surfaces.copy_bmp("buckup");
+    std::memcpy(m_surfaces.Image1.writablePixels().data(), image.data(), image.size() * sizeof(Colour));
+    m_state.modified = true;
+    m_surfaces.copy_bmp("copy");
+    recordStep(recovery::StepKind::Restore);
+}
+
+} // namespace tesmora

@@ -1,0 +1,121 @@
+#include "app/recovery_start.h"
+
+#include "app/tform1.h"
+#include "core/qt/qt_colour.h"
+#include "info/info.h"
+#include "recovery/journal_reader.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tesmora {
+
+namespace {
+
+const QString kQuestion = QStringLiteral("前回 保存されずに終わったイメージがあります。復元しますか？");
+const QString kInfoCaption = QStringLiteral("情報");
+
+QImage pictureOf(const recovery::Image& image)
+{
+    // As the editor shows it: olive is a colour on screen.
+    QImage picture(kImageSize, kImageSize, QImage::Format_RGB32);
+    for (int y = 0; y < kImageSize; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < kImageSize; ++x)
+            row[x] = toQRgb(image[static_cast<std::size_t>(y * kImageSize + x)]);
+    }
+    return picture;
+}
+
+QString questionFor(const recovery::JournalSummary& journal)
+{
+    const QString name = QFile::decodeName(QByteArray::fromStdString(journal.last.fileName));
+    const QString when =
+        QDateTime::fromMSecsSinceEpoch(journal.last.timeMs).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    return kQuestion + QLatin1Char('\n') + info::fileNameCaption(name) + QLatin1Char('\n') + when;
+}
+
+TForm1* windowBeside(TForm1& form)
+{
+    auto* window = new TForm1;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->move(form.pos() + QPoint(32, 32));
+    return window;
+}
+
+int g_signalPipe[2] = {-1, -1};
+
+extern "C" void onEndingSignal(int signal)
+{
+    const unsigned char number = static_cast<unsigned char>(signal);
+    // Nothing else is safe in a signal handler; the window finishes the work.
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &number, 1);
+}
+
+} // namespace
+
+void offerAbandonedWork(const recovery::JournalFolder& folder, TForm1& form, bool formHoldsAFile, Dialogs& dialogs)
+{
+    bool formTaken = formHoldsAFile;
+    for (const recovery::JournalSummary& journal : recovery::findAbandoned(folder)) {
+        if (!journal.last.modified) {
+            recovery::discardJournal(folder, journal.name);
+            continue;
+        }
+        const std::optional<recovery::Image> last = recovery::lastImage(folder, journal.name);
+        if (!last)
+            continue;
+        switch (dialogs.askRecovery(kInfoCaption, questionFor(journal), pictureOf(*last))) {
+        case RecoveryAnswer::Restore: {
+            const std::optional<recovery::History> history = recovery::loadJournal(folder, journal.name);
+            if (!history || history->empty())
+                break;
+            TForm1* window = formTaken ? windowBeside(form) : &form;
+            if (window != &form)
+                window->startJournal(&folder);
+            window->restoreFrom(*history);
+            // Its steps are in this run's journal now.
+            recovery::discardJournal(folder, journal.name);
+            if (window != &form)
+                window->show();
+            formTaken = true;
+            break;
+        }
+        case RecoveryAnswer::Discard: recovery::discardJournal(folder, journal.name); break;
+        case RecoveryAnswer::Later: break;
+        }
+    }
+}
+
+void endWindowsOnSignals()
+{
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+        unsigned char number = 0;
+        if (::read(g_signalPipe[0], &number, 1) != 1)
+            return;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* window = qobject_cast<TForm1*>(widget))
+                window->endForSignal();
+        }
+        // Ends as the signal would have ended it, for whoever waits on us.
+        std::signal(number, SIG_DFL);
+        std::raise(number);
+    });
+    struct sigaction action { };
+    action.sa_handler = onEndingSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT})
+        sigaction(signal, &action, nullptr);
+}
+
+} // namespace tesmora

@@ -1,0 +1,136 @@
+#include "recovery/recorder.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+namespace tesmora::recovery {
+
+namespace {
+
+bool startsAnImage(StepKind kind) noexcept
+{
+    return kind == StepKind::New || kind == StepKind::Open || kind == StepKind::Drop;
+}
+
+} // namespace
+
+Recorder::~Recorder()
+{
+    if (m_writer)
+        m_writer->close();
+}
+
+bool Recorder::startJournal(const JournalFolder& folder)
+{
+    m_writer = JournalWriter::create(folder);
+    if (!m_writer)
+        return false;
+    m_writer->adopt(m_history);
+    return true;
+}
+
+std::optional<FileIdentity> Recorder::identityFor(const std::string& fileName) const
+{
+    if (fileName.empty() || fileName != m_identityPath)
+        return std::nullopt;
+    return m_identity;
+}
+
+void Recorder::record(What what, const Document& document)
+{
+    Step step;
+    step.info.kind = what.kind;
+    step.info.tool = what.tool;
+    step.info.timeMs = nowUnixMs();
+    step.info.fileName = document.fileName;
+    step.info.file = identityFor(document.fileName);
+    step.info.modified = document.modified;
+    std::copy_n(document.pixels.begin(), std::min(document.pixels.size(), step.image.size()), step.image.begin());
+    if (startsAnImage(what.kind))
+        m_history.clear();
+    m_history.push(step);
+    if (m_writer)
+        m_writer->append(step);
+    m_anyStep = true;
+    m_lastModified = document.modified;
+    m_lastFileName = document.fileName;
+}
+
+bool Recorder::recordIfChanged(What what, const Document& document)
+{
+    const Image& last = m_history.newestImage();
+    const bool same = m_anyStep && document.modified == m_lastModified && document.fileName == m_lastFileName &&
+        document.pixels.size() == last.size() && std::equal(last.begin(), last.end(), document.pixels.begin());
+    if (same)
+        return false;
+    record(what, document);
+    return true;
+}
+
+void Recorder::fileReadOrWritten(const std::string& path)
+{
+    m_identityPath = path;
+    m_identity = currentIdentity(path);
+}
+
+void Recorder::adopt(const History& recovered)
+{
+    // Only the last image's steps: the ones before its New or Open were
+    // another image's. Index 0 is the newest step.
+    std::size_t start = 0;
+    while (start + 1 < recovered.size() && !startsAnImage(recovered.info(start).kind))
+        ++start;
+    m_history.clear();
+    std::size_t index = recovered.size();
+    recovered.forEachOldestFirst([&](const Step& step) {
+        --index;
+        if (index <= start)
+            m_history.push(step);
+    });
+    if (m_writer)
+        m_writer->adopt(m_history);
+    if (!m_history.empty()) {
+        const StepInfo last = m_history.info(0);
+        m_anyStep = true;
+        m_lastModified = last.modified;
+        m_lastFileName = last.fileName;
+        m_identityPath = last.fileName;
+        m_identity = last.file;
+    }
+}
+
+bool Recorder::takeFailureNotice() noexcept { return m_writer && m_writer->takeFailureNotice(); }
+
+void Recorder::closeAndRemove()
+{
+    if (m_writer)
+        m_writer->closeAndRemove();
+    m_writer.reset();
+}
+
+void Recorder::closeForSignal()
+{
+    if (!m_writer)
+        return;
+    if (m_anyStep && m_lastModified)
+        m_writer->close();
+    else
+        m_writer->closeAndRemove();
+    m_writer.reset();
+}
+
+std::optional<FileIdentity> currentIdentity(const std::string& path)
+{
+    struct stat st { };
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    FileIdentity identity;
+    identity.device = static_cast<std::uint64_t>(st.st_dev);
+    identity.inode = static_cast<std::uint64_t>(st.st_ino);
+    identity.size = static_cast<std::int64_t>(st.st_size);
+    identity.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    return identity;
+}
+
+} // namespace tesmora::recovery

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "recovery/history.h"
+#include "recovery/journal_folder.h"
+#include "recovery/journal_writer.h"
+#include "recovery/step.h"
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace tesmora::recovery {
+
+// One window's part in recovery: every step of its image, kept in memory for
+// the history and, once a journal is started, written to this run's journal
+// as it happens.
+class Recorder {
+public:
+    // What a step is, apart from the image and the document it belongs to.
+    struct What {
+        StepKind kind;
+        std::optional<Tool> tool = std::nullopt;
+    };
+    // The document at the end of a step.
+    struct Document {
+        const std::string& fileName;
+        bool modified;
+        std::span<const Colour> pixels; // the whole image, row by row
+    };
+
+    Recorder() = default;
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+    ~Recorder(); // keeps the journal, as after a crash
+
+    // From now on every step goes to a new journal in the folder, which must
+    // outlive this recorder; the history so far is written first. False when
+    // the journal cannot be made; the history still works.
+    bool startJournal(const JournalFolder& folder);
+    bool journaling() const noexcept { return m_writer != nullptr; }
+
+    // The step that just completed. New and Open start a new image, and with
+    // it a new history.
+    void record(What what, const Document& document);
+    // As record(), unless the image, its name and its modified mark are all
+    // as the last step left them: a stroke that changed nothing, a second
+    // Undo.
+    bool recordIfChanged(What what, const Document& document);
+
+    // The file as it is on disk right after this run read or wrote it; the
+    // steps after carry it, so a recovery can tell whether someone changed
+    // the file since.
+    void fileReadOrWritten(const std::string& path);
+
+    // Carries on from a recovered journal: its steps since its image was
+    // started or opened become this window's history and the beginning of
+    // this run's journal.
+    void adopt(const History& recovered);
+
+    const History& history() const noexcept { return m_history; }
+
+    // True exactly once after the journal stopped being written.
+    bool takeFailureNotice() noexcept;
+
+    // The window closed with nothing left to recover: the journal goes.
+    void closeAndRemove();
+    // The program is ending without its window closing (a signal): the
+    // journal stays when there is unsaved work in it, and is synced.
+    void closeForSignal();
+
+private:
+    std::optional<FileIdentity> identityFor(const std::string& fileName) const;
+
+    History m_history;
+    std::unique_ptr<JournalWriter> m_writer;
+    bool m_lastModified = false;
+    std::string m_lastFileName;
+    bool m_anyStep = false;
+    // The file identity belongs to one name: a Save As that failed after the
+    // name changed leaves the new name without one.
+    std::string m_identityPath;
+    std::optional<FileIdentity> m_identity;
+};
+
+// The identity of the file at path now, without following a last link;
+// nothing when it cannot be read.
+std::optional<FileIdentity> currentIdentity(const std::string& path);
+
+} // namespace tesmora::recovery
