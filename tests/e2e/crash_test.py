@@ -4,10 +4,10 @@
 Each cycle starts the real tesmora on its own Xvfb, answers the recovery
 question with 復元 (Return), reads the restored image off the actual-size
 view, clicks the pen on a few new cells and kills the program: SIGKILL
-right after a click, between a click's press and its release, or after a
-pause. The cells are painted in one fixed pseudo-random order, so every
-image the program may rightly bring back is a prefix of that order: the
-first k cells black, the rest olive. The next start must restore exactly
+right after a click, while a click is still on its way, between a click's
+press and its release, or after a pause. The cells are painted in one
+fixed pseudo-random order, so every image the program may rightly bring
+back is a prefix of that order: the first k cells black, the rest olive. The next start must restore exactly
 such a prefix, with every click whose release was sent long before the
 kill and none that was not sent; anything else is damage.
 
@@ -170,6 +170,7 @@ class Harness:
             (
                 "starts",
                 "SIGKILL",
+                "racing",
                 "mid-click",
                 "no click",
                 "restores offered",
@@ -233,8 +234,10 @@ class Harness:
         print(f"     screen: {path}", file=sys.stderr)
 
     def alive(self, what):
-        if self.proc.poll() is not None:
-            raise Failure(f"tesmora exited with status {self.proc.returncode} {what}")
+        status = self.proc.poll()
+        if status is not None:
+            how = f"status {status}" if status >= 0 else f"{signal.Signals(-status).name}, not sent by this test,"
+            raise Failure(f"tesmora ended with {how} {what}")
 
     def start(self, cycle, answer="Return"):
         """Starts the program and answers every recovery question before its
@@ -359,6 +362,12 @@ class Harness:
         self.pointer = target
         return time.monotonic()
 
+    def click_async(self, index):
+        target = self.cell_point(index)
+        move = [] if target == self.pointer else ["mousemove", "--sync", *map(str, target)]
+        self.pointer = target
+        return subprocess.Popen(["xdotool", *move, "click", "1"], env=self.x.env)
+
     # Cycles -----------------------------------------------------------------
 
     def open_cycle(self, cycle, lo, hi, what):
@@ -436,15 +445,22 @@ class Harness:
         """Draws up to four clicks and kills at a random moment; returns the
         bounds on the prefix the next start may restore."""
         base = self.model.k
-        mode = self.rng.choices(["pause", "right-after", "mid-click", "no-click"], [40, 30, 22, 8])[0]
+        mode = self.rng.choices(["pause", "right-after", "racing", "mid-click", "no-click"], [35, 20, 15, 22, 8])[0]
         n = 0 if mode == "no-click" else self.rng.randint(1, 4)
         cells = self.pick_cells(n)
         released = []
+        racing = None
         for i, index in enumerate(cells):
             last = i == len(cells) - 1
             if last and mode == "mid-click":
                 self.click(index, press_only=True)
                 time.sleep(self.rng.uniform(0, 0.15))
+            elif last and mode == "racing":
+                # The kill goes out while the click is on its way: its
+                # release may or may not reach the program first.
+                racing = self.click_async(index)
+                time.sleep(self.rng.uniform(0, 0.03))
+                released.append(time.monotonic())
             else:
                 released.append(self.click(index))
                 if not last:
@@ -454,6 +470,8 @@ class Harness:
         at = time.monotonic()
         self.alive("before it was killed")
         self.kill(signal.SIGKILL)
+        if racing is not None:
+            racing.wait(TIMEOUT)
         if mode == "mid-click":
             # The button stays down in the server otherwise, and the next
             # window would see a drag.
@@ -461,6 +479,8 @@ class Harness:
             self.counts["mid-click"] += 1
         if mode == "no-click":
             self.counts["no click"] += 1
+        if mode == "racing":
+            self.counts["racing"] += 1
         self.counts["SIGKILL"] += 1
         sure = sum(1 for t in released if at - t >= SURE)
         return base + sure, base + len(released), f"SIGKILL ({mode}, {len(released)} released, {sure} sure)"
