@@ -109,7 +109,8 @@ def main():
         bus = None
         editor = None
         try:
-            env = dict(x.env, XDG_RUNTIME_DIR=workdir, HOME=workdir)
+            # The recovery journal stays in the temporary home, never the user's.
+            env = dict(x.env, XDG_RUNTIME_DIR=workdir, HOME=workdir, XDG_STATE_HOME=os.path.join(workdir, "state"))
             for var in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "NO_AT_BRIDGE", "QT_QPA_PLATFORMTHEME"):
                 env.pop(var, None)
             bus = SessionBus(workdir, env)
