@@ -139,7 +139,7 @@ HistoryWindow::HistoryWindow(const recovery::History& history, QWidget* parent) 
     selectRow(0);
     updateMergedNote();
     m_list->setFocus();
-    resize(300, 480);
+    resize(340, 480);
 }
 
 void HistoryWindow::historyChanged()
@@ -223,8 +223,9 @@ void HistoryWindow::updateMergedNote()
         return;
     }
     const QString since = stepTime(m_history.info(m_history.size() - 1).timeMs);
-    m_mergedNote->setText(
-        QStringLiteral("%1 からの履歴です (それ以前の %2 手順はまとめられました)").arg(since, QString::number(merged)));
+    // Two short lines rather than one long one that wraps mid-word.
+    m_mergedNote->setText(QStringLiteral("%1 からの履歴です。\nそれ以前の %2 手順はまとめられました。")
+                              .arg(since, QString::number(merged)));
     m_mergedNote->show();
 }
 

@@ -294,8 +294,8 @@ TEST(HistoryWindow, StepsMergedAwayLeaveAtTheBottomAndTheNoteSaysFromWhen)
     EXPECT_TRUE(note->isVisible());
     const QString since = stepTime(s.history.info(s.history.size() - 1).timeMs);
     EXPECT_EQ(note->text(),
-        since + QStringLiteral(" からの履歴です (それ以前の ") + QString::number(s.history.mergedSteps()) +
-            QStringLiteral(" 手順はまとめられました)"));
+        since + QStringLiteral(" からの履歴です。\nそれ以前の ") + QString::number(s.history.mergedSteps()) +
+            QStringLiteral(" 手順はまとめられました。"));
 
     s.history.clear();
     s.window->historyChanged();
