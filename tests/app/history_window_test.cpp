@@ -64,6 +64,7 @@ struct Shown {
     void open()
     {
         window = std::make_unique<HistoryWindow>(history, &main);
+        main.setGeometry(40, 40, 200, 150);
         main.show();
         window->show();
         window->activateWindow();
@@ -132,6 +133,8 @@ TEST(HistoryWindow, IsANonModalWindowOfItsOwnBesideTheMainWindow)
     EXPECT_TRUE(s.window->isWindow());
     EXPECT_EQ(s.window->parentWidget(), &s.main);
     EXPECT_EQ(s.window->windowModality(), Qt::NonModal);
+    EXPECT_GT(s.window->frameGeometry().left(), s.main.frameGeometry().right());
+    EXPECT_EQ(s.window->frameGeometry().top(), s.main.frameGeometry().top());
     EXPECT_EQ(s.window->windowTitle(), QStringLiteral("履歴"));
     EXPECT_EQ(s.button()->text(), QStringLiteral("この時点に戻す(&B)"));
 }
