@@ -1,10 +1,12 @@
 // What the window keeps of each step, and how work left by a run that died
 // comes back.
 #include "../recovery/recovery_test_support.h"
+#include "app/history_window.h"
 #include "app/recovery_start.h"
 #include "recovery/journal_reader.h"
 #include "tests/support/form_driver.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -88,6 +90,28 @@ TEST(Steps, ARestoredStepComesBackAsANewStepThatUndoTakesBack)
 
     d.form->Undo1Click();
     EXPECT_EQ(d.image().GetPixel(2, 2), clBlack) << "Undo goes back to just before the restore";
+}
+
+TEST(Steps, TheHistoryWindowFollowsTheDrawingAndBringsAStepBack)
+{
+    FormDriver d;
+    d.form->History1Click();
+    auto* window = d.form->findChild<HistoryWindow*>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("履歴"));
+    auto* list = window->findChild<QAbstractItemView*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->model()->rowCount(), 1);
+
+    click(d, 4, 4);
+    EXPECT_EQ(list->model()->rowCount(), 2);
+    EXPECT_EQ(list->model()->index(0, 0).data(Qt::DisplayRole).toString(), QStringLiteral("ペン"));
+
+    emit window->restoreRequested(1); // the blank image it started with
+    EXPECT_EQ(d.image().GetPixel(4, 4), clOlive);
+    EXPECT_EQ(list->model()->rowCount(), 3);
+    EXPECT_EQ(d.form->history().info(0).kind, StepKind::Restore);
 }
 
 class Journal : public ::testing::Test {
