@@ -13,6 +13,8 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace tesmora {
 namespace {
 
@@ -253,6 +255,33 @@ TEST_F(Journal, SeveralRunsAreOfferedNewestFirstAndAFileOnTheCommandLineKeepsIts
     EXPECT_EQ(recovery::findAbandoned(folder).size(), 1u) << "the older run, kept for later";
     others.front()->endForSignal();
     delete others.front();
+}
+
+TEST_F(Journal, WhatIsNoJournalOfOursIsPassedOverAndLeftAlone)
+{
+    const std::filesystem::path dir = temp.journals();
+    const auto plant = [&](const char* name, const std::string& bytes) {
+        recovery::testing::writeFile(dir / name, bytes);
+        std::filesystem::permissions(
+            dir / name, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    };
+    plant("run-1-1-0000000000000001.tsj", "");
+    plant("run-1-2-0000000000000002.tsj", "TSMJRNL");
+    plant("run-1-3-0000000000000003.tsj", std::string(4096, '\x5a'));
+    ASSERT_EQ(::mkfifo((dir / "run-1-4-0000000000000004.tsj").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/etc/passwd", dir / "run-1-5-0000000000000005.tsj");
+    std::filesystem::create_directory(dir / "run-1-6-0000000000000006.tsj");
+
+    FormDriver d;
+    EXPECT_TRUE(d.form->startJournal(&folder));
+    offerAbandonedWork(folder, *d.form, false, d.dialogs);
+    EXPECT_TRUE(d.dialogs.shown.isEmpty());
+    click(d, 1, 1);
+    EXPECT_EQ(d.form->history().size(), 2u) << "the editor works on";
+    std::size_t left = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir))
+        ++left;
+    EXPECT_EQ(left, 7u) << "the six planted, and this run's journal";
 }
 
 TEST(JournalFolderMissing, TheUserIsToldOnceAndTheEditorGoesOn)
