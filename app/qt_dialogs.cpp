@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
@@ -77,6 +78,10 @@ RecoveryAnswer QtDialogs::askRecovery(const QString& caption, const QString& tex
             QRect(picture.width() + kGap, 0, picture.width() * kLarger, picture.height() * kLarger), picture);
     }
     box.setIconPixmap(QPixmap::fromImage(shown));
+    // The question reads as one line; the box grows to it rather than
+    // breaking it in the middle of a word.
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        label->setWordWrap(false);
     QPushButton* restore = box.addButton(QStringLiteral("復元(&R)"), QMessageBox::AcceptRole);
     QPushButton* discard = box.addButton(QStringLiteral("破棄(&D)"), QMessageBox::DestructiveRole);
     QPushButton* later = box.addButton(QStringLiteral("後で(&L)"), QMessageBox::RejectRole);

@@ -2,7 +2,7 @@
 // the work of a run that died, and the history.
 #include "app/tform1.h"
 
-#include "app/immediate_repaint.h"
+#include "app/history_window.h"
 #include "info/info.h"
 
 #include <algorithm>
@@ -36,6 +36,8 @@ void TForm1::recordStep(recovery::StepKind kind, std::optional<Tool> tool, Recor
     } else {
         m_recorder.record(what, document);
     }
+    if (m_historyWindow)
+        m_historyWindow->historyChanged();
     if (m_recorder.takeFailureNotice())
         m_dialogs.showError(info::appTitle(), kCannotKeep);
 }
@@ -72,9 +74,20 @@ void TForm1::restoreFrom(const recovery::History& recovered)
     m_surfaces.copy_bmp("copy");
     m_surfaces.copy_bmp("buckup");
     m_recorder.adopt(recovered);
+    if (m_historyWindow)
+        m_historyWindow->historyChanged();
 }
 
-void TForm1::History1Click() { }
+void TForm1::History1Click()
+{
+    if (!m_historyWindow) {
+        m_historyWindow = new HistoryWindow(m_recorder.history(), this);
+        connect(m_historyWindow, &HistoryWindow::restoreRequested, this, &TForm1::restoreStep);
+    }
+    m_historyWindow->show();
+    m_historyWindow->raise();
+    m_historyWindow->activateWindow();
+}
 
 void TForm1::restoreStep(std::size_t index)
 {

@@ -16,8 +16,10 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -190,6 +192,51 @@ BENCHMARK_CAPTURE(dragStep, rects, &TForm1::rects);
 BENCHMARK_CAPTURE(dragStep, fillrects, &TForm1::fillrects);
 BENCHMARK_CAPTURE(dragStep, en, &TForm1::en);
 BENCHMARK_CAPTURE(dragStep, fillen, &TForm1::fillen);
+
+// A whole pen stroke, press and release on one pixel: with the history kept
+// for the window, and the release the moment the step is recorded. Each
+// click paints a new pixel; a lap starts from the checkpoint again.
+void penClick(benchmark::State& state)
+{
+    Editor& e = editor();
+    TForm1& f = e.form();
+    QTest::mouseClick(f.dot, Qt::LeftButton);
+    int step = 0;
+    for (auto _ : state) {
+        const int i = step % (32 * 32);
+        if (i == 0 && step > 0) {
+            state.PauseTiming();
+            f.Undo1Click();
+            state.ResumeTiming();
+        }
+        e.press(viewPoint(i % 32, i / 32));
+        e.release(viewPoint(i % 32, i / 32));
+        ++step;
+    }
+    f.Undo1Click();
+}
+BENCHMARK(penClick);
+
+// The same with this run's journal: each step also written to a file.
+void penClickJournaled(benchmark::State& state)
+{
+    char folder[] = "/tmp/tesmora-bench-XXXXXX";
+    if (!::mkdtemp(folder)) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    auto opened = tesmora::recovery::JournalFolder::open({std::string(folder), std::nullopt});
+    auto* journals = std::get_if<tesmora::recovery::JournalFolder>(&opened);
+    if (!journals || !editor().form().startJournal(journals)) {
+        state.SkipWithError("no journal");
+        return;
+    }
+    penClick(state);
+    // The editor goes on without the journal, which is removed with its folder.
+    editor().form().endForSignal();
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(penClickJournaled);
 
 } // namespace
 

@@ -160,6 +160,7 @@ TEST(StartUp, MenusCarryTheirCaptionsAndShortcuts)
         {f.Exit1, QStringLiteral("終了 (&X)"), {}},
         {f.Undo1, QStringLiteral("元に戻す(&U)"), QKeySequence(QStringLiteral("Ctrl+Z"))},
         {f.filename1, QStringLiteral("ﾌｧｲﾙﾈｰﾑ："), {}},
+        {f.History1, QStringLiteral("履歴(&H)..."), QKeySequence(QStringLiteral("Ctrl+H"))},
         {f.N3, QStringLiteral("注意"), {}},
         {f.About1, QStringLiteral("バージョン情報"), {}},
     };
@@ -172,7 +173,8 @@ TEST(StartUp, MenusCarryTheirCaptionsAndShortcuts)
     const QList<QAction*> fileItems = f.File1->actions();
     // Export ends the first group; the rest is as designed.
     ASSERT_EQ(fileItems, (QList<QAction*>{f.New1, f.Open1, f.Save1, f.SaveAs1, f.Export1, f.N1, f.Exit1}));
-    EXPECT_EQ(f.E1->actions(), (QList<QAction*>{f.Undo1, f.N4->menuAction()}));
+    // The history ends the Edit menu.
+    EXPECT_EQ(f.E1->actions(), (QList<QAction*>{f.Undo1, f.N4->menuAction(), f.History1}));
     EXPECT_EQ(f.N2->actions(), (QList<QAction*>{f.N3, f.About1}));
     // Copy and paste are shortcuts of the window only.
     EXPECT_EQ(f.Copy1->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));

@@ -21,7 +21,7 @@ public:
         QString text;
         Colour initialColour = clBlack;
         QList<FileFilter> filters;
-        QImage picture;
+        QImage picture = {};
     };
 
     std::deque<bool> answers; // OK = true
