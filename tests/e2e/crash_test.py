@@ -65,6 +65,10 @@ class Skip(Exception):
     pass
 
 
+class Stop(Failure):
+    """Ends a run whose failures are already counted."""
+
+
 def program_asks_about_recovery(binary):
     """Whether the program carries the recovery question at all. Qt's
     literals are UTF-16; plain ones are UTF-8."""
@@ -153,6 +157,7 @@ class Harness:
         self.model = Model(rng)
         self.state = os.path.join(workdir, "state")
         self.journal_folder = os.path.join(self.state, "tesmora")
+        self.before = os.path.join(workdir, "journals-given")
         # One home and one state folder for every start: the journals a run
         # leaves are where the next one looks.
         self.env = e2e.editor_env(os.environ, workdir)
@@ -206,14 +211,35 @@ class Harness:
     def journals(self):
         return sorted(glob.glob(os.path.join(self.journal_folder, "run-*.tsj")))
 
-    def fail(self, what, fatal=False):
+    def fail(self, what):
         self.counts["failures"] += 1
         self.failures.append(what)
         print(f"FAIL {what}", file=sys.stderr, flush=True)
-        print(f"     journals: {[os.path.basename(j) for j in self.journals()]}", file=sys.stderr)
+        self.save_journals(f"crash-failure-{len(self.failures)}")
         self.save_screen(f"crash-failure-{len(self.failures)}")
-        if fatal or len(self.failures) >= MAX_FAILURES:
-            raise Failure(what if fatal else f"{len(self.failures)} failures; the rest of the run would tell no more")
+        if len(self.failures) >= MAX_FAILURES:
+            raise Stop(f"{len(self.failures)} failures; the rest of the run would tell no more")
+
+    def keep_journals(self):
+        """Copies the journals a start is about to read: by the time a
+        restore looks wrong, the run has adopted them."""
+        shutil.rmtree(self.before, ignore_errors=True)
+        os.makedirs(self.before)
+        for j in self.journals():
+            shutil.copyfile(j, os.path.join(self.before, os.path.basename(j)))
+
+    def save_journals(self, name):
+        """The journals as the last start found them and as they are now,
+        for --recover-list."""
+        found = self.journals()
+        print(f"     journals now: {[os.path.basename(j) for j in found]}", file=sys.stderr)
+        if len(self.failures) > 5:
+            return
+        given = sorted(glob.glob(os.path.join(self.before, "*")))
+        for j, when in [(j, "given") for j in given] + [(j, "now") for j in found]:
+            copy = os.path.join(os.getcwd(), f"{name}-{when}-{os.path.basename(j)}")
+            shutil.copyfile(j, copy)
+            print(f"     kept as {copy}", file=sys.stderr)
 
     def save_screen(self, name):
         shot = self.last_shot
@@ -243,6 +269,7 @@ class Harness:
         """Starts the program and answers every recovery question before its
         main window shows: the first with answer, any further one with 破棄
         (one journal is all a cycle leaves). Returns how many were asked."""
+        self.keep_journals()
         self.log.write(f"\n=== cycle {cycle}: start on {self.x.display}\n".encode())
         self.log.flush()
         self.proc = subprocess.Popen(
@@ -651,8 +678,9 @@ def main():
         status = SKIPPED
     except (Failure, subprocess.TimeoutExpired) as e:
         print(f"FAIL: {e}", file=sys.stderr)
-        if h is not None:
+        if h is not None and not isinstance(e, Stop):
             h.counts["failures"] += 1
+            h.save_journals("crash-failure")
             h.save_screen("crash-failure")
         status = 1
     finally:
