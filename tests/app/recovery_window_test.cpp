@@ -257,6 +257,31 @@ TEST_F(Journal, SeveralRunsAreOfferedNewestFirstAndAFileOnTheCommandLineKeepsIts
     delete others.front();
 }
 
+TEST_F(Journal, TwoWindowsAtOnceNeverTakeEachOthersWorkForAbandoned)
+{
+    FormDriver first;
+    FormDriver second;
+    ASSERT_TRUE(first.form->startJournal(&folder));
+    ASSERT_TRUE(second.form->startJournal(&folder));
+    click(first, 1, 1);
+    click(second, 2, 2);
+    // A third start while both live: nothing to offer.
+    FormDriver third;
+    third.form->startJournal(&folder);
+    offerAbandonedWork(folder, *third.form, false, third.dialogs);
+    EXPECT_TRUE(third.dialogs.shown.isEmpty());
+    EXPECT_TRUE(recovery::findAbandoned(folder).empty());
+
+    // The first dies; only its work is offered, and the second goes on.
+    const recovery::Image firstWork = first.form->history().newestImage();
+    first.form.reset();
+    const std::vector<recovery::JournalSummary> left = recovery::findAbandoned(folder);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(recovery::lastImage(folder, left[0].name), firstWork);
+    click(second, 3, 3);
+    EXPECT_EQ(recovery::findAbandoned(folder).size(), 1u);
+}
+
 TEST_F(Journal, WhatIsNoJournalOfOursIsPassedOverAndLeftAlone)
 {
     const std::filesystem::path dir = temp.journals();
