@@ -65,6 +65,18 @@ const QList<FileFilter>& DocumentCommands::filters()
     return list;
 }
 
+const QList<FileFilter>& DocumentCommands::openFilters()
+{
+    // Open reads PNG and cursors by their content too; without their own
+    // types the dialog would hide such files unless their names were typed.
+    static const QList<FileFilter> list = filters() +
+        QList<FileFilter>{
+            {QStringLiteral("PNG (*.png)"), QStringLiteral("*.png")},
+            {QStringLiteral("ｶｰｿﾙ (*.cur)"), QStringLiteral("*.cur")},
+        };
+    return list;
+}
+
 void DocumentCommands::showError(const QString& message)
 {
     m_dialogs.showError(QLatin1String(kApplicationName), errorText(message));
@@ -95,7 +107,7 @@ void DocumentCommands::open()
 {
     if (!savePrompt())
         return;
-    const std::optional<QString> chosen = m_dialogs.chooseOpenFile(filters());
+    const std::optional<QString> chosen = m_dialogs.chooseOpenFile(openFilters());
     if (chosen)
         openFile(toNative(*chosen));
 }

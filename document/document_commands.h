@@ -74,7 +74,9 @@ public:
     // Undo takes the paste back.
     void paste(const std::vector<Colour>& pixels);
 
+    // Save As's file types; Open lists them and then the other pictures it reads.
     static const QList<FileFilter>& filters();
+    static const QList<FileFilter>& openFilters();
     static const QList<FileFilter>& exportFilters();
 
 private:

@@ -127,11 +127,14 @@ TEST(FileDialogs, ShowTheFiveDescriptionsAndFilterByTheirPatterns)
             dialog->reject();
         });
         const std::optional<QString> chosen = which == Which::Open
-            ? dialogs.chooseOpenFile(DocumentCommands::filters())
+            ? dialogs.chooseOpenFile(DocumentCommands::openFilters())
             : dialogs.chooseSaveFile(DocumentCommands::filters());
         EXPECT_FALSE(chosen);
-        EXPECT_EQ(shown, descriptions);
-        EXPECT_EQ(applied, listed);
+        // Open lists the other pictures it reads after the designed five.
+        const QStringList more{QStringLiteral("PNG (*.png)"), QStringLiteral("ｶｰｿﾙ (*.cur)")};
+        const QList<QStringList> moreListed{{QStringLiteral("*.png")}, {QStringLiteral("*.cur")}};
+        EXPECT_EQ(shown, which == Which::Open ? descriptions + more : descriptions);
+        EXPECT_EQ(applied, which == Which::Open ? listed + moreListed : listed);
     }
 }
 

@@ -91,6 +91,27 @@ TEST(ExtensionRule, ReplacesThePartAfterTheLastDotOfTheFileName)
         EXPECT_EQ(withBmpExtension(in), out) << in;
 }
 
+TEST_F(Commands, OpenListsTheFiveDesignedFiltersFirstThenPngAndCursors)
+{
+    d.dialogs.openFiles.push_back(std::nullopt);
+    d.form->Open1->trigger();
+
+    ASSERT_EQ(d.dialogs.kinds(), QList<Kind>{Kind::OpenFile});
+    const QList<FileFilter>& filters = d.dialogs.shown[0].filters;
+    // Open reads PNG and CUR by their content; the dialog shows them too,
+    // after the designed five, the first of which stays the default.
+    const QList<FileFilter>& designed = DocumentCommands::filters();
+    ASSERT_EQ(filters.size(), designed.size() + 2);
+    for (qsizetype i = 0; i < designed.size(); ++i) {
+        EXPECT_EQ(filters[i].description, designed[i].description);
+        EXPECT_EQ(filters[i].patterns, designed[i].patterns);
+    }
+    EXPECT_EQ(filters[5].description, QStringLiteral("PNG (*.png)"));
+    EXPECT_EQ(filters[5].patterns, QStringLiteral("*.png"));
+    EXPECT_EQ(filters[6].description, QStringLiteral("ｶｰｿﾙ (*.cur)"));
+    EXPECT_EQ(filters[6].patterns, QStringLiteral("*.cur"));
+}
+
 TEST_F(Commands, SaveOfANewImageRunsSaveAsWithTheFiveFilters)
 {
     draw(1, 2);
