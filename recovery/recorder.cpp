@@ -52,18 +52,19 @@ void Recorder::record(What what, const Document& document)
     m_history.push(step);
     if (m_writer)
         m_writer->append(step);
-    m_anyStep = true;
-    m_lastModified = document.modified;
-    m_lastFileName = document.fileName;
 }
 
 bool Recorder::recordIfChanged(What what, const Document& document)
 {
-    const Image& last = m_history.newestImage();
-    const bool same = m_anyStep && document.modified == m_lastModified && document.fileName == m_lastFileName &&
-        document.pixels.size() == last.size() && std::equal(last.begin(), last.end(), document.pixels.begin());
-    if (same)
-        return false;
+    // The last step as the history holds it: nothing else is kept about it.
+    if (!m_history.empty()) {
+        const StepInfo last = m_history.info(0);
+        const Image& image = m_history.newestImage();
+        const bool same = document.modified == last.modified && document.fileName == last.fileName &&
+            document.pixels.size() == image.size() && std::equal(image.begin(), image.end(), document.pixels.begin());
+        if (same)
+            return false;
+    }
     record(what, document);
     return true;
 }
@@ -92,9 +93,6 @@ void Recorder::adopt(const History& recovered)
         m_writer->adopt(m_history);
     if (!m_history.empty()) {
         const StepInfo last = m_history.info(0);
-        m_anyStep = true;
-        m_lastModified = last.modified;
-        m_lastFileName = last.fileName;
         m_identityPath = last.fileName;
         m_identity = last.file;
     }
@@ -113,7 +111,7 @@ void Recorder::closeForSignal()
 {
     if (!m_writer)
         return;
-    if (m_anyStep && m_lastModified)
+    if (!m_history.empty() && m_history.info(0).modified)
         m_writer->close();
     else
         m_writer->closeAndRemove();

@@ -74,9 +74,6 @@ private:
 
     History m_history;
     std::unique_ptr<JournalWriter> m_writer;
-    bool m_lastModified = false;
-    std::string m_lastFileName;
-    bool m_anyStep = false;
     // The file identity belongs to one name: a Save As that failed after the
     // name changed leaves the new name without one.
     std::string m_identityPath;
