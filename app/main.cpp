@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/exact_pointer.h"
 #include "app/glyphs.h"
 #include "app/qt_dialogs.h"
 #include "app/recovery_start.h"
@@ -24,6 +25,7 @@ int main(int argc, char* argv[])
     // Whatever the toolkit left was neither its option nor ours.
     if (arguments.toolkitCount > 1)
         return tesmora::reportUnknownArgument(arguments.toolkit[1]);
+    tesmora::keepPointerExact(app);
     QApplication::setStyle(new tesmora::TesmoraStyle);
     QApplication::setApplicationName(QLatin1String(tesmora::kApplicationName));
     QApplication::setApplicationVersion(QLatin1String(tesmora::kApplicationVersion));

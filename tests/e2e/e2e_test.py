@@ -206,11 +206,11 @@ def die_with_parent():
 
 
 class XServer:
-    def __init__(self, workdir):
+    def __init__(self, workdir, screen="800x600x24"):
         read_fd, write_fd = os.pipe()
         self.log = open(os.path.join(workdir, "xvfb.log"), "wb")
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_fd,),
             stdout=self.log,
             stderr=subprocess.STDOUT,
@@ -333,9 +333,10 @@ def editor_env(x_env, workdir):
 class Editor:
     """The running program as a person sees it: a window, a pointer, keys."""
 
-    def __init__(self, x, binary, workdir, args=()):
+    def __init__(self, x, binary, workdir, args=(), extra_env=None):
         self.x = x
         env = editor_env(x.env, workdir)
+        env.update(extra_env or {})
         self.log_path = os.path.join(workdir, "tesmora.log")
         self.log = open(self.log_path, "wb")
         self.proc = subprocess.Popen(
