@@ -186,6 +186,10 @@ class VirtualPointer:
         self.sock.close()
 
 
+class MissingPlugin(Exception):
+    """Qt's wayland platform plugin is not installed."""
+
+
 # ------------------------------------------------------------- the session
 
 
@@ -428,6 +432,8 @@ class Editor:
 
     def alive(self):
         if self.proc.poll() is not None:
+            if 'platform plugin "wayland"' in self.log_tail():
+                raise MissingPlugin()
             raise Failure(f"tesmora exited with status {self.proc.returncode}:\n{self.log_tail()}")
         return True
 
@@ -644,7 +650,8 @@ def check_drawing(editor, pointer):
     editor.move_device(pointer, *editor.cell_middle(16, 11))
 
     def previewed():
-        # Along the top edge, well away from the cursor at the far corner.
+        # Along the top edge, well away from the cursor at the far corner;
+        # the preview is dotted, every other pixel.
         editor.alive()
         shot = editor.sway.screenshot()
         changed = [cx for cx in range(10, 16) if shot.px(*editor.cell_middle(cx, 6)) != OLIVE]
@@ -724,7 +731,7 @@ def check_clicks_on_edges(editor, pointer, image, cells):
             want = copy_image(image)
             want[cell[1]][cell[0]] = BLACK
             # The dot may still be on its way to the screen; give it a moment.
-            deadline = time.monotonic() + 2
+            deadline = time.monotonic() + 0.5
             while editor.view_diff(shot, want) and time.monotonic() < deadline:
                 time.sleep(0.05)
                 shot = editor.sway.screenshot()
@@ -769,11 +776,18 @@ def check_fractional(editor, pointer, image, compositor_globals):
     elif "wp_fractional_scale_manager_v1" not in compositor_globals:
         reason = "this sway does not offer wp_fractional_scale_manager_v1 (sway 1.8 or later does)"
 
+    last = {}
+
     def drawn(shot, rect):
-        g = editor.locate(shot, rect)
         if reason:
-            # Only the picture is wanted: a blurred view measures as nothing.
-            return shot, ""
+            # Only the picture is wanted, once the window has stopped changing:
+            # a blurred view measures as nothing.
+            x, y, w, h = rect
+            window = b"".join(shot.row(x, j, w) for j in range(y, y + h))
+            steady = window == last.get("window")
+            last["window"] = window
+            return (steady and shot), "the window still changing"
+        g = editor.locate(shot, rect)
         if g is None:
             return False, "view not found as crisp cells"
         if {b - a for a, b in zip(g.xs, g.xs[1:])} != {12} or {b - a for a, b in zip(g.ys, g.ys[1:])} != {12}:
@@ -782,15 +796,11 @@ def check_fractional(editor, pointer, image, compositor_globals):
 
     shot = editor.set_scale(1.5, drawn)
     if reason:
-        # Give the client a moment to answer the new scale before the picture.
-        time.sleep(1)
-        shot = editor.sway.screenshot()
         editor.save_window(shot, "wayland-scale1.5.png")
         x, y, w, h = editor.window_rect()
         allowed = cell_colours(image)
         blended = {shot.px(i, j) for j in range(y, y + h) for i in range(x, x + w)} - allowed
-        print(f"   SKIP the scale 1.5 checks: {reason} ({len(blended)} colours in the window beyond the image's)")
-        return
+        return f"{reason} ({len(blended)} colours in the window beyond the image's)"
     g = editor.geometry
     if not set(g.line_w) <= {1, 2} or not set(g.line_h) <= {1, 2}:
         raise Failure(f"at scale 1.5: {g.describe()}")
@@ -804,6 +814,7 @@ def check_fractional(editor, pointer, image, compositor_globals):
     editor.save_window(shot, "wayland-scale1.5.png")
     print(f"   {g.describe()}")
     check_clicks_on_edges(editor, pointer, image, [(9, 14), (26, 5)])
+    return None
 
 
 # -------------------------------------------------------------------- main
@@ -864,14 +875,25 @@ def main():
             done(step)
         if "fractional" in parts:
             step = "scale 1.5: exact 12-pixel cells, clicks on a cell's edges"
-            check_fractional(editor, pointer, image, pointer.globals)
-            done(step)
+            skipped = check_fractional(editor, pointer, image, pointer.globals)
+            if skipped:
+                print(f"skip {step}: {skipped}", flush=True)
+                clock = time.monotonic()
+            else:
+                done(step)
         if "edges" in parts:
             step = "scale 2: clicks on a cell's first and last screen pixel"
             check_edges_at_scale2(editor, pointer, image)
             done(step)
         print(f"PASS in {time.monotonic() - started:.1f} s")
         return 0
+    except MissingPlugin:
+        message = "Qt's wayland platform plugin is missing (qt6-wayland; scripts/setup.sh test installs it)"
+        if os.environ.get("CI", "").lower() in ("1", "true", "yes"):
+            print(f"FAIL: {message}", file=sys.stderr)
+            return 1
+        print(f"SKIP: {message}")
+        return SKIPPED
     except (Failure, subprocess.TimeoutExpired, OSError) as e:
         print(f"FAIL [{step}]: {e}", file=sys.stderr)
         if sway is not None and sway.proc.poll() is None:
