@@ -765,7 +765,8 @@ def check_edges_at_scale2(editor, pointer, image):
 
 def check_fractional(editor, pointer, image, compositor_globals):
     """At scale 1.5 each cell must be a block of whole device pixels with no
-    blended colours, and a click anywhere on it must land on it."""
+    blended colours, and a click anywhere on it must land on it. Returns why
+    that was not checked, or None; the window's picture is taken either way."""
     version = editor.qt_version()
     reason = None
     if version < (6, 5):
