@@ -9,6 +9,7 @@ if [[ "${1:-run}" == test ]]; then
     need+=(libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev
            xvfb xauth xdotool x11-utils imagemagick desktop-file-utils valgrind time python3
            dbus-daemon at-spi2-core python3-pyatspi
+           sway grim wtype qt6-wayland
            dpkg-dev file fakeroot lintian appstream man-db)
 fi
 
