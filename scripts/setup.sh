@@ -7,7 +7,8 @@ set -euo pipefail
 need=(g++ cmake ninja-build zlib1g-dev qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev fonts-ipafont-gothic fonts-noto-cjk)
 if [[ "${1:-run}" == test ]]; then
     need+=(libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev
-           xvfb xauth xdotool x11-utils imagemagick desktop-file-utils valgrind time python3
+           xvfb xauth xdotool x11-utils xclip imagemagick desktop-file-utils valgrind time python3
+           sway wl-clipboard wtype qt6-wayland
            dbus-daemon at-spi2-core python3-pyatspi
            dpkg-dev file fakeroot lintian appstream man-db)
 fi
