@@ -1,7 +1,6 @@
 // The image through the clipboard, and a picture file dropped on the window,
 // which opens as File > 開く opens it.
 #include "app/tform1.h"
-#include "core/image_size.h"
 #include "formats/qt/clipboard_picture.h"
 
 #include <QClipboard>
@@ -16,16 +15,18 @@ namespace tesmora {
 
 void TForm1::Copy1Click()
 {
-    QGuiApplication::clipboard()->setMimeData(picture::clipboardData(m_surfaces.Image1).release());
+    // Qt's Wayland plugin would send its own encoding of the toolkit's image
+    // for every picture type, our PNG included.
+    const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    QGuiApplication::clipboard()->setMimeData(
+        picture::clipboardData(m_surfaces.Image1, wayland ? picture::QtImage::Withheld : picture::QtImage::Offered)
+            .release());
 }
 
 void TForm1::Paste1Click()
 {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data)
-        return;
-    if (const auto pixels = picture::fromClipboard(*data, kImageSize, kImageSize))
-        m_documents.paste(*pixels);
+    if (const QMimeData* data = QGuiApplication::clipboard()->mimeData())
+        m_documents.paste(*data);
 }
 
 std::optional<std::string> TForm1::droppableFile(const QMimeData* data) const

@@ -4,6 +4,7 @@
 #include "document/atomic_file.h"
 #include "formats/bmp.h"
 #include "formats/file_source.h"
+#include "formats/qt/clipboard_picture.h"
 #include "formats/qt/embedded_decoders.h"
 #include "formats/qt/picture_file.h"
 
@@ -22,6 +23,7 @@ const QString kInvalidBitmap = QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰ
 const QString kCannotOpen = QStringLiteral("ﾌｧｲﾙ %1 は開けません");
 const QString kCannotCreate = QStringLiteral("ﾌｧｲﾙ %1 を作成できません");
 const QString kOverwrite = QStringLiteral("このﾌｧｲﾙはすでに存在します。現在のﾌｧｲﾙを上書きしますか？");
+const QString kCannotPaste = QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞのｲﾒｰｼﾞは貼り付けられません");
 const QString kSaveQuestion = QStringLiteral("を保存しますか？");
 
 bool isExistingFile(const std::string& path)
@@ -218,13 +220,18 @@ void DocumentCommands::openGiven(const std::string& path)
     openFile(path);
 }
 
-void DocumentCommands::paste(const std::vector<Colour>& pixels)
+void DocumentCommands::paste(const QMimeData& clipboard)
 {
-    Surface& image = m_surfaces.Image1;
-    if (pixels.size() != image.pixels().size())
+    if (!picture::holdsPicture(clipboard))
         return;
+    Surface& image = m_surfaces.Image1;
+    const std::optional<std::vector<Colour>> pixels = picture::fromClipboard(clipboard, image.width(), image.height());
+    if (!pixels) {
+        showError(kCannotPaste);
+        return;
+    }
     m_surfaces.copy_bmp("buckup");
-    std::memcpy(image.writablePixels().data(), pixels.data(), pixels.size() * sizeof(Colour));
+    std::memcpy(image.writablePixels().data(), pixels->data(), pixels->size() * sizeof(Colour));
     m_state.modified = true;
     m_surfaces.copy_bmp("copy");
     m_host.documentChanged(DocumentChange::Pasted);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class QMimeData;
+
 namespace tesmora {
 
 // What a file command did to the document, told once it is done.
@@ -70,9 +72,11 @@ public:
     // Writes the image as PNG or ICO under a name the user chooses. The
     // document stays what it was: name, captions and modified flag.
     void exportImage();
-    // Replaces the image with pasted pixels, after taking the checkpoint so
-    // Undo takes the paste back.
-    void paste(const std::vector<Colour>& pixels);
+    // Replaces the image with the clipboard's picture, read and fitted as
+    // Open reads a file, after taking the checkpoint so Undo takes the paste
+    // back. A picture the reader refuses is an error; a clipboard without
+    // any picture leaves everything as it was.
+    void paste(const QMimeData& clipboard);
 
     // Save As's file types; Open lists them and then the other pictures it reads.
     static const QList<FileFilter>& filters();

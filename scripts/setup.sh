@@ -4,12 +4,12 @@
 # Usage: scripts/setup.sh run|test
 set -euo pipefail
 
-need=(g++ cmake ninja-build zlib1g-dev qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev fonts-ipafont-gothic fonts-noto-cjk)
+need=(g++ cmake ninja-build zlib1g-dev qt6-base-dev qt6-qpa-plugins qt6-wayland qt6-translations-l10n libgl-dev fonts-ipafont-gothic fonts-noto-cjk)
 if [[ "${1:-run}" == test ]]; then
     need+=(libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev
-           xvfb xauth xdotool x11-utils imagemagick desktop-file-utils valgrind time python3
+           xvfb xauth xdotool x11-utils xclip imagemagick desktop-file-utils valgrind time python3
            dbus-daemon at-spi2-core python3-pyatspi
-           sway grim wtype qt6-wayland
+           sway grim wtype wl-clipboard
            dpkg-dev file fakeroot lintian appstream man-db)
 fi
 

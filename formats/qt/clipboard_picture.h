@@ -13,14 +13,27 @@ class QMimeData;
 
 namespace tesmora::picture {
 
-// The image as it goes on the clipboard: PNG, in which olive is transparent,
-// for the programs that read it, and a plain image for those that take
-// nothing else.
-std::unique_ptr<QMimeData> clipboardData(const Surface& image);
+// Whether the clipboard's data names the toolkit's own image type. Qt's
+// Wayland plugin answers every picture request by encoding that image
+// afresh, so there the data must not carry it for our own bytes to be the
+// ones sent; the X11 plugin sends the bytes the data gives.
+enum class QtImage { Offered, Withheld };
+
+// The image as it goes on the clipboard: image/png and image/ico are our
+// own encoder's, the files Export writes, in which olive is transparent;
+// every other picture type the toolkit can write (BMP, PPM, ...) is that
+// image encoded by the toolkit with olive kept under alpha 0, so a reader
+// that cannot take alpha still sees the drawing on olive.
+std::unique_ptr<QMimeData> clipboardData(const Surface& image, QtImage qtImage);
+
+// True when the clipboard offers a picture of any type, read or not.
+bool holdsPicture(const QMimeData& data);
 
 // The picture the clipboard holds, fitted into width x height and made
-// opaque as Open does: its PNG, read by our own reader, or else its plain
-// image. Nothing when it holds neither.
+// opaque as Open does. Only the bytes of the types that carry what Open
+// reads (PNG, BMP, ICO, CUR) are taken, and only through Open's bounded
+// reader: never the toolkit's own image, whose decoding nothing bounds.
+// Nothing when no such picture is there or the reader refuses it.
 std::optional<std::vector<Colour>> fromClipboard(const QMimeData& data, int width, int height);
 
 // A surface as a picture in which olive is transparent and every other

@@ -2,6 +2,7 @@
 #include "tests/support/form_driver.h"
 #include "tests/support/pictures.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -67,12 +68,49 @@ TEST(Clipboard, APastedPictureIsFittedAndItsTransparentPixelsBecomeOlive)
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 4; ++x)
             image.setPixel(x, y, qRgba(255, 0, 0, x < 2 ? 127 : 128));
-    QGuiApplication::clipboard()->setImage(image);
+    // As another program offers it: PNG written by another encoder.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/png"), png);
+    QGuiApplication::clipboard()->setMimeData(data);
     d.form->Paste1->trigger();
     EXPECT_EQ(d.image().GetPixel(0, 0), clOlive);
     EXPECT_EQ(d.image().GetPixel(1, 0), rgb(255, 0, 0));
     EXPECT_EQ(d.image().GetPixel(2, 0), clBlack);
     EXPECT_TRUE(d.form->state().modified);
+    EXPECT_TRUE(d.dialogs.shown.isEmpty());
+}
+
+TEST(Clipboard, APictureTheReaderRefusesIsAnErrorAndNoPictureIsNothing)
+{
+    FormDriver d;
+    dot(d, 0, 0);
+    d.form->Copy1->trigger();
+    const auto before = picture(d.image(), 3, 1);
+
+    auto* refused = new QMimeData;
+    refused->setData(QStringLiteral("image/png"), QByteArray("\x89PNG\r\n\x1a\n and then nothing"));
+    QGuiApplication::clipboard()->setMimeData(refused);
+    d.form->Paste1->trigger();
+    ASSERT_EQ(d.dialogs.kinds(), QList<Kind>{Kind::Error});
+    EXPECT_EQ(d.dialogs.shown.first().caption, QStringLiteral("Tesmora"));
+    EXPECT_EQ(d.dialogs.shown.first().text, QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞのｲﾒｰｼﾞは貼り付けられません."));
+    EXPECT_EQ(picture(d.image(), 3, 1), before);
+
+    // Nor the toolkit's own image, which nothing bounded when it was made.
+    QGuiApplication::clipboard()->setImage(QImage(64, 64, QImage::Format_ARGB32));
+    d.form->Paste1->trigger();
+    EXPECT_EQ(d.dialogs.kinds(), (QList<Kind>{Kind::Error, Kind::Error}));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("hello"));
+    d.form->Paste1->trigger();
+    QGuiApplication::clipboard()->clear();
+    d.form->Paste1->trigger();
+    EXPECT_EQ(d.dialogs.kinds().size(), 2) << "text and an empty clipboard paste nothing and say nothing";
+    EXPECT_EQ(picture(d.image(), 3, 1), before);
 }
 
 TEST(Clipboard, CopyAndPasteWaitWhileAStrokeIsUnderWay)
