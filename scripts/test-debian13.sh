@@ -10,7 +10,7 @@
 # removed and made again. With --reuse an existing ROOT is kept with its
 # packages and build folders, and its clone moves to the current commit, so a
 # second run only builds what changed. COMMAND (default: bash scripts/test.sh)
-# runs in the clone inside the root. The log is kept in ROOT/../test.log.
+# runs in the clone inside the root. The log is kept in ROOT.log.
 set -euo pipefail
 
 project=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,7 +29,7 @@ done
 target=${target:-$project/build-debian13/root}
 mkdir -p "$(dirname "$target")"
 target=$(cd "$(dirname "$target")" && pwd)/$(basename "$target")
-log=$(dirname "$target")/test.log
+log=$target.log
 mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
 
 if [[ $(id -u) -ne 0 ]]; then
