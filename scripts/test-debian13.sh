@@ -52,7 +52,8 @@ unmount_all() {
     local i
     for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
         if mountpoint -q "$target/${mounts[i]}"; then
-            umount "$target/${mounts[i]}" || umount -l "$target/${mounts[i]}" || true
+            umount "$target/${mounts[i]}" || umount -l "$target/${mounts[i]}" ||
+                echo "could not unmount $target/${mounts[i]}" >&2
         fi
     done
 }
@@ -83,6 +84,8 @@ else
     echo "   done after $(elapsed)"
 fi
 cp /etc/resolv.conf "$target/etc/resolv.conf"
+
+unmount_all # what an interrupted run may have left
 
 mount -t proc proc "$target/proc"
 mount -t sysfs sysfs "$target/sys"
