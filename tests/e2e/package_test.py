@@ -59,9 +59,10 @@ def check_control(deb, version):
         problems.append(f"control Maintainer/Description incomplete: {fields!r}")
     depends = [d.strip() for d in fields["Depends"].split(",")]
     # Libraries come from dpkg-shlibdeps, with versions; what is only loaded
-    # at run time is named by hand.
+    # at run time is named by hand. Debian 13 renamed some libraries for its
+    # 64-bit time_t (libqt6core6t64).
     for library in ("libc6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "zlib1g"):
-        if not any(d.startswith(library + " (>= ") for d in depends):
+        if not any(d.startswith((library + " (>= ", library + "t64 (>= ")) for d in depends):
             problems.append(f"Depends lacks a computed {library} (>= …): {fields['Depends']}")
     for wanted in ("qt6-qpa-plugins", "fonts-ipafont-gothic | fonts-noto-cjk"):
         if wanted not in depends:
