@@ -225,7 +225,7 @@ void HistoryWindow::updateMergedNote()
     const QString since = stepTime(m_history.info(m_history.size() - 1).timeMs);
     // Two short lines rather than one long one that wraps mid-word.
     m_mergedNote->setText(QStringLiteral("%1 からの履歴です。\nそれ以前の %2 手順はまとめられました。")
-                              .arg(since, QString::number(merged)));
+            .arg(since, QString::number(merged)));
     m_mergedNote->show();
 }
 

@@ -110,7 +110,7 @@ void endWindowsOnSignals()
         std::signal(number, SIG_DFL);
         std::raise(number);
     });
-    struct sigaction action { };
+    struct sigaction action{};
     action.sa_handler = onEndingSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -137,7 +137,7 @@ BENCHMARK(BM_Hover_NewPixel);
 
 // One drag step of a tool: press once, then each iteration moves the pointer
 // between two places some pixels apart, so every step changes the preview.
-void dragStep(benchmark::State& state, QToolButton* TForm1::*button)
+void dragStep(benchmark::State& state, QToolButton* TForm1::* button)
 {
     Editor& e = editor();
     TForm1& f = e.form();

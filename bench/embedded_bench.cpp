@@ -63,7 +63,7 @@ void openEmbedded(benchmark::State& state, const Bytes& payload, std::uint32_t c
     const Bytes file = bmpWithPayload(compression, payload);
     bool opened = false;
     for (auto _ : state) {
-        const auto fitted = tesmora::bmp::decodeFitted(file, 32, 32, tesmora::decodeEmbedded);
+        auto fitted = tesmora::bmp::decodeFitted(file, 32, 32, tesmora::decodeEmbedded);
         opened = fitted.has_value();
         benchmark::DoNotOptimize(fitted);
     }

@@ -56,7 +56,7 @@ std::string folderOf(const std::string& path)
 std::optional<std::string> followLinks(std::string path)
 {
     for (int followed = 0;; ++followed) {
-        struct stat st { };
+        struct stat st{};
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return path;
         if (followed == kMaxLinks) {
@@ -83,7 +83,7 @@ std::optional<Target> replaceableTarget(const std::string& path)
     if (!followed)
         return std::nullopt;
     Target target{std::move(*followed), std::nullopt};
-    struct stat st { };
+    struct stat st{};
     if (::lstat(target.path.c_str(), &st) != 0) {
         if (errno == ENOENT)
             return target;

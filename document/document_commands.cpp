@@ -28,7 +28,7 @@ const QString kSaveQuestion = QStringLiteral("を保存しますか？");
 
 bool isExistingFile(const std::string& path)
 {
-    struct stat st { };
+    struct stat st{};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 

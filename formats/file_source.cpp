@@ -16,7 +16,7 @@ std::unique_ptr<FileSource> FileSource::open(const std::string& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
-    struct stat info { };
+    struct stat info{};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 || fcntl(fd, F_SETFL, O_RDONLY) != 0) {
         ::close(fd);
         return nullptr;

@@ -78,7 +78,7 @@ std::variant<JournalFolder, FolderError> JournalFolder::open(const JournalEnviro
     if (fd < 0) {
         error = errno;
         // Tell a planted link or file from a folder we may not enter.
-        struct stat st { };
+        struct stat st{};
         if (::lstat(path.c_str(), &st) == 0) {
             if (S_ISLNK(st.st_mode))
                 return refuse(FolderError::Reason::SymbolicLink);
@@ -88,7 +88,7 @@ std::variant<JournalFolder, FolderError> JournalFolder::open(const JournalEnviro
         return refuse(FolderError::Reason::CannotCreate, error);
     }
     JournalFolder folder(fd, path);
-    struct stat st { };
+    struct stat st{};
     if (::fstat(fd, &st) != 0)
         return refuse(FolderError::Reason::CannotCreate, errno);
     if (!S_ISDIR(st.st_mode))

@@ -36,12 +36,12 @@ public:
         const std::string path(name);
         // Checked before opening too: opening a device or a FIFO may do
         // things of its own.
-        struct stat before { };
+        struct stat before{};
         if (::fstatat(folder.fd(), path.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0 || !ours(before))
             return std::nullopt;
         JournalFile file(
             ::openat(folder.fd(), path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-        struct stat st { };
+        struct stat st{};
         if (file.m_fd < 0 || ::fstat(file.m_fd, &st) != 0 || !ours(st) || st.st_ino != before.st_ino ||
             st.st_dev != before.st_dev)
             return std::nullopt;

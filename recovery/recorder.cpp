@@ -120,7 +120,7 @@ void Recorder::closeForSignal()
 
 std::optional<FileIdentity> currentIdentity(const std::string& path)
 {
-    struct stat st { };
+    struct stat st{};
     if (path.empty() || ::lstat(path.c_str(), &st) != 0)
         return std::nullopt;
     FileIdentity identity;

@@ -1,12 +1,28 @@
 #!/usr/bin/env bash
-# Installs what Tesmora needs on Debian 12. Cheap when nothing is missing: it
-# only asks dpkg. Run it as yourself: only apt-get runs as root, through sudo.
+# Installs what Tesmora needs on Debian 12 or 13. Cheap when nothing is
+# missing: it only asks dpkg. Run it as yourself: only apt-get runs as root,
+# through sudo.
 # Usage: scripts/setup.sh run|test
 set -euo pipefail
 
+# The names that differ between releases. clang's runtime (the sanitizers and
+# libFuzzer for the fuzz build) carries clang's version in its name.
+release=$( (. /etc/os-release && echo "${VERSION_ID:-}") 2>/dev/null || true)
+case "$release" in
+    12) clang_rt=libclang-rt-14-dev ;;
+    13) clang_rt=libclang-rt-19-dev ;;
+    *)
+        # A release not tested: take the runtime of the clang it installs.
+        clang_version=$(apt-cache depends clang 2>/dev/null | grep -oE -m1 'Depends: clang-[0-9]+' | grep -oE '[0-9]+$' || true)
+        clang_rt=libclang-rt-${clang_version:-19}-dev
+        echo "setup.sh: Debian ${release:-(unknown)} is not a release Tesmora is tested on (12 and 13 are);" \
+            "trying the names of Debian 13 with $clang_rt." >&2
+        ;;
+esac
+
 need=(g++ cmake ninja-build zlib1g-dev qt6-base-dev qt6-qpa-plugins qt6-wayland qt6-translations-l10n libgl-dev fonts-ipafont-gothic fonts-noto-cjk)
 if [[ "${1:-run}" == test ]]; then
-    need+=(libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev
+    need+=(libgtest-dev libgmock-dev libbenchmark-dev clang clang-format-19 "$clang_rt"
            xvfb xauth xdotool x11-utils xclip imagemagick desktop-file-utils valgrind time python3
            dbus-daemon at-spi2-core python3-pyatspi
            sway grim wtype wl-clipboard

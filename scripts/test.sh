@@ -13,9 +13,12 @@ export CTEST_OUTPUT_ON_FAILURE=1
 jobs=$(nproc)
 
 echo "== format"
+# One clang-format for every release: Debian 12 and 13 both ship 19.1.7 as
+# clang-format-19, and their default clang-formats (14, 19) disagree on
+# braced initialisers and pointers to members.
 mapfile -t sources < <(find core app surface tools colours formats document info recovery tests bench fuzz \
     -name '*.cpp' -o -name '*.h' 2>/dev/null | sort)
-clang-format --dry-run --Werror "${sources[@]}"
+clang-format-19 --dry-run --Werror "${sources[@]}"
 
 echo "== build (warnings are errors)"
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESMORA_WERROR=ON -DTESMORA_BENCH=ON >/dev/null

@@ -102,8 +102,8 @@ TEST(Accessibility, ColourSwatchesSayTheirColourWhenItChanges)
 {
     struct Case {
         Qt::MouseButton button;
-        Panel* TForm1::*changed;
-        Panel* TForm1::*unchanged;
+        Panel* TForm1::* changed;
+        Panel* TForm1::* unchanged;
     };
     // transcolor gives its olive to the pen with the left button and to the
     // brush with the right.
@@ -132,7 +132,7 @@ TEST(Accessibility, PickerAndTransparentColourSayWhatEachButtonDoes)
     struct Case {
         Qt::MouseButton button;
         QString said;
-        Panel* TForm1::*changed;
+        Panel* TForm1::* changed;
     };
     const Case cases[] = {
         {Qt::LeftButton, QStringLiteral("左クリック：ペン"), &TForm1::pencolor},

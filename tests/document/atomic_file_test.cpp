@@ -46,7 +46,7 @@ void writeFile(const std::string& path, const std::string& text) { std::ofstream
 
 bool isLink(const std::string& path)
 {
-    struct stat st { };
+    struct stat st{};
     return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
@@ -156,7 +156,7 @@ TEST(AtomicFile, ANewFileTakesTheUmaskAndAReplacedFileKeepsItsMode)
         const int callsBefore = umaskCalls.load();
         EXPECT_TRUE(writeFileAtomically(file, kNew));
         EXPECT_EQ(umaskCalls.load(), callsBefore) << "the process-wide umask is left alone";
-        struct stat st { };
+        struct stat st{};
         ASSERT_EQ(::stat(file.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, c.after) << std::oct << (st.st_mode & 07777);
         EXPECT_EQ(readFile(file), "BMnew");
@@ -246,7 +246,7 @@ TEST(AtomicFile, SavesOnlyWhereADirectWriteWouldAndKeepsOwnerAndGroup)
 
         EXPECT_EQ(saved, c.saved);
         EXPECT_EQ(readFile(file), c.saved ? "BMnew" : "old");
-        struct stat st { };
+        struct stat st{};
         ASSERT_EQ(::stat(file.c_str(), &st), 0);
         EXPECT_EQ(st.st_uid, c.uidAfter);
         EXPECT_EQ(st.st_gid, c.gid);

@@ -59,9 +59,10 @@ def check_control(deb, version):
         problems.append(f"control Maintainer/Description incomplete: {fields!r}")
     depends = [d.strip() for d in fields["Depends"].split(",")]
     # Libraries come from dpkg-shlibdeps, with versions; what is only loaded
-    # at run time is named by hand.
+    # at run time is named by hand. Debian 13 renamed some libraries for its
+    # 64-bit time_t (libqt6core6t64).
     for library in ("libc6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "zlib1g"):
-        if not any(d.startswith(library + " (>= ") for d in depends):
+        if not any(d.startswith((library + " (>= ", library + "t64 (>= ")) for d in depends):
             problems.append(f"Depends lacks a computed {library} (>= …): {fields['Depends']}")
     for wanted in ("qt6-qpa-plugins", "fonts-ipafont-gothic | fonts-noto-cjk"):
         if wanted not in depends:
@@ -110,7 +111,12 @@ def check_metainfo(root, app_id):
     path = os.path.join(root, f"usr/share/metainfo/{app_id}.metainfo.xml")
     # --pedantic: not even a hint may remain. --no-net: CI may have no network.
     out = run("appstreamcli", "validate", "--no-net", "--pedantic", "--no-color", path)
-    report = "\n".join(line for line in out.stdout.splitlines() if line[:2] in ("E:", "W:", "I:", "P:"))
+    lines = [line for line in out.stdout.splitlines() if line[:2] in ("E:", "W:", "I:", "P:")]
+    # <developer> replaced <developer_name> in AppStream 1.0 (Debian 13); the
+    # 0.16 of Debian 12 only notes the newer tag as unknown.
+    if run("appstreamcli", "--version").stdout.split()[-1].startswith("0."):
+        lines = [line for line in lines if not line.endswith(": unknown-tag developer")]
+    report = "\n".join(lines)
     if out.returncode != 0 or report:
         problems.append(f"appstreamcli validate: {(out.stdout + out.stderr).strip()}")
     component = ET.parse(path).getroot()

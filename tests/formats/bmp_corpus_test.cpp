@@ -81,8 +81,7 @@ std::string testName(const ::testing::TestParamInfo<CorpusFile>& info)
     if (info.param.path.empty())
         return "CorpusMissing";
     std::string name = info.param.path.substr(0, info.param.path.rfind('.'));
-    std::replace_if(
-        name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
     return name;
 }
 

@@ -18,14 +18,22 @@ namespace {
 std::atomic<std::size_t> g_live{0};
 std::atomic<std::size_t> g_peak{0};
 
-void* tracked(std::size_t size)
+void* trackedOrNull(std::size_t size) noexcept
 {
     void* p = std::malloc(size == 0 ? 1 : size);
     if (p == nullptr)
-        throw std::bad_alloc();
+        return nullptr;
     const std::size_t live = g_live += malloc_usable_size(p);
     std::size_t peak = g_peak.load();
     while (live > peak && !g_peak.compare_exchange_weak(peak, live)) { }
+    return p;
+}
+
+void* tracked(std::size_t size)
+{
+    void* p = trackedOrNull(size);
+    if (p == nullptr)
+        throw std::bad_alloc();
     return p;
 }
 
@@ -45,6 +53,12 @@ void operator delete(void* p) noexcept { untracked(p); }
 void operator delete[](void* p) noexcept { untracked(p); }
 void operator delete(void* p, std::size_t) noexcept { untracked(p); }
 void operator delete[](void* p, std::size_t) noexcept { untracked(p); }
+// GoogleTest 1.15 allocates with the nothrow forms and frees with the plain
+// ones: every form that pairs with the ones above comes here too.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return trackedOrNull(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return trackedOrNull(size); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { untracked(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { untracked(p); }
 
 namespace tesmora::bmp::testing {
 namespace {

@@ -17,7 +17,7 @@ using testing::TempFolder;
 
 unsigned modeOf(const fs::path& path)
 {
-    struct stat st { };
+    struct stat st{};
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
     return st.st_mode & 07777u;
 }
