@@ -36,6 +36,8 @@ if [[ $(id -u) -ne 0 ]]; then
     echo "$0 needs root (debootstrap, chroot and mounts): run it with sudo." >&2
     exit 1
 fi
+# Through sudo the project belongs to someone else; git trusts it anyway here.
+git() { command git -c safe.directory='*' "$@"; }
 commit=$(git -C "$project" rev-parse HEAD)
 if [[ -n $(git -C "$project" status --porcelain --untracked-files=no) ]]; then
     echo "Note: uncommitted changes are not tested; the root gets commit ${commit:0:12}." >&2
