@@ -41,8 +41,9 @@ MouseButton toButton(Qt::MouseButton b)
     }
 }
 
-// The view pixel under the pointer; positions are fractional on a scaled
-// screen and the pixel is the one the pointer is inside.
+// The view pixel under the pointer: the one it is inside. The windows already
+// hand over whole pixels (exact_pointer.h); an event sent from elsewhere may
+// still carry a fraction.
 QPoint viewPixel(const QMouseEvent* e)
 {
     const QPointF p = e->position();

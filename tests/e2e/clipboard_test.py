@@ -26,7 +26,6 @@ import time
 import crafted
 from e2e_test import (
     CONVERT,
-    OLIVE,
     TIMEOUT,
     Editor,
     Failure,
