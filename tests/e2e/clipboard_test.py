@@ -15,7 +15,6 @@ missing outside CI (in CI that is a failure), or sway cannot run here (as
 root it runs as nobody, who must be able to reach the binary); it says why.
 """
 
-import json
 import os
 import shutil
 import subprocess
@@ -39,6 +38,7 @@ from e2e_test import (
     write_bmp24,
 )
 from needed_tools import SKIPPED, missing_tools_exit_code
+from wayland_test import RunAs, Sway
 
 PLAIN_TYPES = ["image/bmp", "image/ppm"]
 QT_IMAGE = "application/x-qt-image"
@@ -167,41 +167,25 @@ class WaylandDesk:
         self.editor = None
         self.offering = None
         self.as_user = []
-        runtime = os.path.join(workdir, "runtime")
-        os.makedirs(runtime, mode=0o700)
         os.makedirs(os.path.join(workdir, "home"))
-        if os.getuid() == 0:
+        try:
+            who = RunAs()
+        except LookupError as e:
+            raise Skip(str(e)) from None
+        if who.switch:
             self.as_user = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--pdeathsig=TERM"]
             for root, dirs, files in os.walk(workdir):
                 for name in [root] + [os.path.join(root, n) for n in dirs + files]:
                     shutil.chown(name, "nobody", "nogroup")
+        self.sway = Sway(workdir, who)
         self.env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "HOME": workdir,
-            "XDG_RUNTIME_DIR": runtime,
-            "WLR_BACKENDS": "headless",
-            "WLR_LIBINPUT_NO_DEVICES": "1",
-            "WLR_RENDERER": "pixman",
+            "XDG_RUNTIME_DIR": self.sway.runtime,
+            "WAYLAND_DISPLAY": self.sway.display,
+            "SWAYSOCK": self.sway.ipc,
             "LANG": "C.UTF-8",
         }
-        config = os.path.join(workdir, "sway.config")
-        with open(config, "w") as f:
-            f.write("output * resolution 800x600\n")
-        os.chmod(config, 0o644)
-        log = open(os.path.join(workdir, "sway.log"), "wb")
-        self.sway = self.spawn(["sway", "-c", config], stdout=log, stderr=subprocess.STDOUT)
-        log.close()
-
-        def ready():
-            if self.sway.poll() is not None:
-                raise Skip(f"sway exited with status {self.sway.returncode}: {self.sway_log()}")
-            names = os.listdir(runtime)
-            display = [n for n in names if n.startswith("wayland-") and not n.endswith(".lock")]
-            ipc = [n for n in names if n.startswith("sway-ipc.")]
-            return (display and ipc and (display[0], ipc[0])), "no sockets yet"
-
-        display, ipc = wait_until(ready, "sway's sockets")
-        self.env.update(WAYLAND_DISPLAY=display, SWAYSOCK=os.path.join(runtime, ipc))
         # A virtual keyboard from the start: a client focused before the seat
         # has a keyboard never hears of one.
         self.keyboard = self.spawn(["wtype", "-s", "3600000"])
@@ -219,19 +203,8 @@ class WaylandDesk:
             raise Failure(f"{' '.join(args)} failed: {out.stderr.decode(errors='replace').strip()}")
         return out
 
-    def sway_log(self):
-        with open(os.path.join(self.workdir, "sway.log"), "rb") as f:
-            return f.read()[-600:].decode(errors="replace")
-
     def windows(self):
-        tree = json.loads(self.run(["swaymsg", "-t", "get_tree", "-r"]).stdout)
-        found, stack = [], [tree]
-        while stack:
-            node = stack.pop()
-            if node.get("pid"):
-                found.append(node.get("name") or "")
-            stack += node.get("nodes", []) + node.get("floating_nodes", [])
-        return found
+        return [view.get("name") or "" for view in self.sway.views()]
 
     def start(self, binary, picture):
         if self.run(["test", "-x", binary], check=False).returncode != 0:
@@ -300,6 +273,7 @@ class WaylandDesk:
     def stop(self):
         for proc in reversed(self.procs):
             terminate(proc)
+        self.sway.stop()
 
 
 # ---------------------------------------------------------------- the checks
