@@ -5,6 +5,7 @@
 #include "document/atomic_file.h"
 #include "document/document_commands.h"
 #include "formats/picture_encode.h"
+#include "info/info.h"
 #include "recovery/journal_reader.h"
 #include "surface/canvas.h"
 
@@ -138,7 +139,7 @@ std::vector<recovery::JournalSummary> unsavedJournals(const recovery::JournalFol
 QString nameInList(const std::string& name)
 {
     if (name.empty())
-        return QStringLiteral("(名前なし)");
+        return info::unnamedImage();
     QString text = shown(name);
     for (QChar& c : text) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)

@@ -1,6 +1,6 @@
 #include "app/glyphs.h"
 
-#include "formats/qt/clipboard_picture.h"
+#include "app/screen_image.h"
 #include "surface/canvas.h"
 #include "tools/pixel_art.h"
 
@@ -13,8 +13,6 @@ namespace {
 
 constexpr Colour clSilver = rgb(192, 192, 192);
 constexpr Colour clNavy = rgb(0, 0, 128);
-
-using picture::toScreenImage;
 
 } // namespace
 

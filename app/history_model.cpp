@@ -1,6 +1,6 @@
 #include "app/history_model.h"
 
-#include "formats/qt/clipboard_picture.h"
+#include "app/screen_image.h"
 #include "surface/canvas.h"
 #include "tools/tool_table.h"
 
@@ -112,7 +112,7 @@ QPixmap HistoryModel::pictureOf(const recovery::Image& image)
 {
     Surface surface(kImageSize, kImageSize);
     std::copy(image.begin(), image.end(), surface.writablePixels().begin());
-    const QImage screen = picture::toScreenImage(surface);
+    const QImage screen = toScreenImage(surface);
     QPixmap pixmap(pictureSize());
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);

@@ -3,6 +3,7 @@
 #include "app/glyphs.h"
 #include "app/qt_dialogs.h"
 #include "app/recovery_start.h"
+#include "app/start_up.h"
 #include "app/style.h"
 #include "app/tform1.h"
 #include "core/application.h"
@@ -11,6 +12,8 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <optional>
+#include <string>
 #include <variant>
 
 int main(int argc, char* argv[])
@@ -46,17 +49,10 @@ int main(int argc, char* argv[])
     tesmora::endWindowsOnSignals();
 
     tesmora::TForm1 form;
-    form.startJournal(folder);
-    // A desktop's "Open with" hands over the file to show, as the bytes
-    // given: decoded to text, a name that is not UTF-8 would no longer find
-    // the file.
+    tesmora::QtDialogs startDialogs(nullptr);
+    std::optional<std::string> file;
     if (!arguments.files.empty())
-        form.openAtStart(arguments.files.front());
-    // Asked before any window takes input.
-    if (folder) {
-        tesmora::QtDialogs startDialogs(nullptr);
-        tesmora::offerAbandonedWork(*folder, form, !arguments.files.empty(), startDialogs);
-    }
-    form.show();
+        file = arguments.files.front();
+    tesmora::startUp(form, folder, file, startDialogs);
     return QApplication::exec();
 }

@@ -24,18 +24,14 @@ const QString kInfoCaption = QStringLiteral("情報");
 QImage pictureOf(const recovery::Image& image)
 {
     // As the editor shows it: olive is a colour on screen.
-    QImage picture(kImageSize, kImageSize, QImage::Format_RGB32);
-    for (int y = 0; y < kImageSize; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < kImageSize; ++x)
-            row[x] = toQRgb(image[static_cast<std::size_t>(y * kImageSize + x)]);
-    }
-    return picture;
+    return qImageOf<toQRgb>(image, kImageSize, kImageSize, QImage::Format_RGB32);
 }
 
 QString questionFor(const recovery::JournalSummary& journal)
 {
-    const QString name = QFile::decodeName(QByteArray::fromStdString(journal.last.fileName));
+    const QString name = journal.last.fileName.empty()
+        ? info::unnamedImage()
+        : QFile::decodeName(QByteArray::fromStdString(journal.last.fileName));
     const QString when =
         QDateTime::fromMSecsSinceEpoch(journal.last.timeMs).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
     return kQuestion + QLatin1Char('\n') + info::fileNameCaption(name) + QLatin1Char('\n') + when;

@@ -1,7 +1,7 @@
 #include "formats/argb_picture.h"
 
 #include "formats/olive_alpha.h"
-#include "surface/canvas.h"
+#include "surface/rescale.h"
 
 #include <algorithm>
 

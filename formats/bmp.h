@@ -2,7 +2,7 @@
 
 #include "core/colour.h"
 #include "formats/byte_source.h"
-#include "surface/canvas.h"
+#include "surface/rescale.h"
 
 #include <cstddef>
 #include <cstdint>

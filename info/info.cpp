@@ -6,6 +6,8 @@ namespace tesmora::info {
 
 QString fileNameCaption(const QString& fileName) { return QStringLiteral("ﾌｧｲﾙﾈｰﾑ：") + fileName; }
 
+QString unnamedImage() { return QStringLiteral("(名前なし)"); }
+
 QString coordinateHint(const QString& xCaption, const QString& yCaption)
 {
     return xCaption + QLatin1Char(',') + yCaption;

@@ -3,7 +3,10 @@
 #include "core/colour.h"
 
 #include <QColor>
+#include <QImage>
 #include <QRgb>
+
+#include <span>
 
 namespace tesmora {
 
@@ -25,6 +28,20 @@ inline Colour fromQRgb(QRgb p)
 {
     return rgb(
         static_cast<std::uint8_t>(qRed(p)), static_cast<std::uint8_t>(qGreen(p)), static_cast<std::uint8_t>(qBlue(p)));
+}
+
+// A width x height picture of row-major pixels, each made a screen pixel by
+// pixelOf: one conversion for every place that turns pixels into a QImage.
+template <auto pixelOf> QImage qImageOf(std::span<const Colour> pixels, int width, int height, QImage::Format format)
+{
+    QImage image(width, height, format);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const Colour* from = pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        for (int x = 0; x < width; ++x)
+            row[x] = pixelOf(from[x]);
+    }
+    return image;
 }
 
 } // namespace tesmora

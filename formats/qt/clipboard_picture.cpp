@@ -1,5 +1,6 @@
 #include "formats/qt/clipboard_picture.h"
 
+#include "core/qt/qt_colour.h"
 #include "formats/byte_source.h"
 #include "formats/olive_alpha.h"
 #include "formats/qt/picture_file.h"
@@ -145,23 +146,6 @@ std::optional<std::vector<Colour>> fromClipboard(const QMimeData& data, int widt
     return std::nullopt;
 }
 
-namespace {
-
-template <std::uint32_t (*pixelOf)(Colour)> QImage imageOf(const Surface& s, QImage::Format format)
-{
-    QImage img(s.width(), s.height(), format);
-    for (int y = 0; y < s.height(); ++y) {
-        auto* dst = reinterpret_cast<QRgb*>(img.scanLine(y));
-        const Colour* src = s.row(y);
-        for (int x = 0; x < s.width(); ++x)
-            dst[x] = pixelOf(src[x]);
-    }
-    return img;
-}
-
-} // namespace
-
-QImage toImage(const Surface& s) { return imageOf<argbOf>(s, QImage::Format_ARGB32); }
-QImage toScreenImage(const Surface& s) { return imageOf<premultipliedArgbOf>(s, QImage::Format_ARGB32_Premultiplied); }
+QImage toImage(const Surface& s) { return qImageOf<argbOf>(s.pixels(), s.width(), s.height(), QImage::Format_ARGB32); }
 
 } // namespace tesmora::picture

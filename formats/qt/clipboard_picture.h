@@ -41,8 +41,4 @@ std::optional<std::vector<Colour>> fromClipboard(const QMimeData& data, int widt
 // alpha 0, so a reader that drops alpha still sees the drawing on olive.
 QImage toImage(const Surface& s);
 
-// The same for the screen (the buttons and the icon): premultiplied, so
-// transparent pixels are 0 whatever they were.
-QImage toScreenImage(const Surface& s);
-
 } // namespace tesmora::picture

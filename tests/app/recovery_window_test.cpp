@@ -3,6 +3,7 @@
 #include "../recovery/recovery_test_support.h"
 #include "app/history_window.h"
 #include "app/recovery_start.h"
+#include "app/start_up.h"
 #include "recovery/journal_reader.h"
 #include "tests/support/form_driver.h"
 
@@ -152,7 +153,7 @@ TEST_F(Journal, TheWorkOfARunThatDiedComesBackWithItsHistory)
     const ScriptedDialogs::Shown& asked = d.dialogs.shown.front();
     EXPECT_EQ(asked.caption, QStringLiteral("情報"));
     EXPECT_TRUE(asked.text.startsWith(QStringLiteral("前回 保存されずに終わったイメージがあります。復元しますか？\n"
-                                                     "ﾌｧｲﾙﾈｰﾑ：\n")))
+                                                     "ﾌｧｲﾙﾈｰﾑ：(名前なし)\n")))
         << asked.text.toStdString();
     EXPECT_EQ(asked.picture.size(), QSize(32, 32));
     EXPECT_TRUE(sameImage(d.image(), drawn));
@@ -307,6 +308,40 @@ TEST_F(Journal, WhatIsNoJournalOfOursIsPassedOverAndLeftAlone)
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir))
         ++left;
     EXPECT_EQ(left, 7u) << "the six planted, and this run's journal";
+}
+
+// A file named on the command line that cannot be opened is reported over
+// the shown window; only the recovery question comes before the window.
+TEST_F(Journal, AtStartTheRecoveryQuestionComesFirstAndAFileErrorOverTheWindow)
+{
+    const std::string broken = (temp.path() / "broken.bmp").string();
+    std::ofstream(broken) << "not a picture";
+    struct Case {
+        const char* what;
+        bool abandonedRun;
+        QList<ScriptedDialogs::Kind> asked;
+        QList<bool> windowShownWhenAsked;
+    };
+    const Case cases[] = {
+        {"a broken file alone", false, {ScriptedDialogs::Kind::Error}, {true}},
+        {"a run that died, then a broken file", true, {ScriptedDialogs::Kind::Recovery, ScriptedDialogs::Kind::Error},
+            {false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.abandonedRun)
+            runThatDies();
+        FormDriver d;
+        d.form->hide(); // as the program starts: nothing shown yet
+        QList<bool> shownWhenAsked;
+        d.dialogs.whileOpen = [&] { shownWhenAsked.push_back(d.form->isVisible()); };
+        d.dialogs.recoveryAnswers.push_back(RecoveryAnswer::Discard);
+        startUp(*d.form, &folder, broken, d.dialogs);
+        EXPECT_EQ(d.dialogs.kinds(), c.asked);
+        EXPECT_EQ(shownWhenAsked, c.windowShownWhenAsked);
+        EXPECT_TRUE(d.form->isVisible());
+        d.form->hide();
+    }
 }
 
 TEST(JournalFolderMissing, TheUserIsToldOnceAndTheEditorGoesOn)

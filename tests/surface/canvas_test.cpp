@@ -1,4 +1,5 @@
 #include "surface/canvas.h"
+#include "surface/rescale.h"
 
 #include <gtest/gtest.h>
 
@@ -1097,7 +1098,7 @@ TEST(BitBltTest, OverlappingCopyWithinOneSurfaceMovesTheBlockIntact)
     }
 }
 
-// --- StretchBlt and StretchFitter -----------------------------------------
+// --- StretchBlt and StretchFitter (surface/rescale.h) ---------------------
 
 // Straight from the rule, one destination pixel at a time.
 std::vector<Colour> referenceStretch(const Surface& src, int dw, int dh)
