@@ -3,7 +3,7 @@
 // copy_bmp("copy") and the synchronous repaint of the views, on Qt's
 // offscreen platform. The floor beside it is one plain copy of the view's
 // 256 x 256 pixels.
-#include "app/tform1.h"
+#include "app/window/tform1.h"
 #include "tests/support/scripted_dialogs.h"
 
 #include <QApplication>

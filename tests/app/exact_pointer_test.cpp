@@ -1,7 +1,7 @@
 // A scaled screen gives the window positions between logical pixels. The
 // pen must paint the cell under the pointer and the labels name it, up to
 // the view's outer edge, however the toolkit would have rounded.
-#include "app/exact_pointer.h"
+#include "app/platform/exact_pointer.h"
 #include "tests/support/form_driver.h"
 
 #include <QMouseEvent>

@@ -2,7 +2,7 @@
 // and pictures, the list catching up step by step as the image is drawn, a
 // step chosen by mouse or keyboard, and pictures drawn only for rows shown.
 
-#include "app/history_window.h"
+#include "app/history/history_window.h"
 #include "core/tool.h"
 #include "recovery/history.h"
 

@@ -1,7 +1,7 @@
 // The window keeps its light design on a dark desktop, its dialogs follow
 // the desktop, and the small icons read on light and dark panels.
-#include "app/glyphs.h"
-#include "app/style.h"
+#include "app/look/glyphs.h"
+#include "app/look/style.h"
 #include "tests/support/form_driver.h"
 
 #include <QColorDialog>

@@ -1,4 +1,4 @@
-#include "app/qt_dialogs.h"
+#include "app/window/qt_dialogs.h"
 #include "document/document_commands.h"
 #include "tests/support/qt_printers.h"
 

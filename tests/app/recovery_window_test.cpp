@@ -1,9 +1,9 @@
 // What the window keeps of each step, and how work left by a run that died
 // comes back.
 #include "../recovery/recovery_test_support.h"
-#include "app/history_window.h"
-#include "app/recovery_start.h"
-#include "app/start_up.h"
+#include "app/history/history_window.h"
+#include "app/start/abandoned_work.h"
+#include "app/start/start_up.h"
 #include "recovery/journal_reader.h"
 #include "tests/support/form_driver.h"
 

@@ -1,4 +1,4 @@
-#include "app/style.h"
+#include "app/look/style.h"
 #include "core/qt/qt_colour.h"
 #include "tests/support/form_driver.h"
 

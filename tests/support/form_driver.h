@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/tform1.h"
+#include "app/window/tform1.h"
 #include "tests/support/scripted_dialogs.h"
 
 #include <QApplication>

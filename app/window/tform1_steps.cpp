@@ -1,8 +1,8 @@
 // The window's part in keeping every step: what makes a step, the journal,
 // the work of a run that died, and the history.
-#include "app/tform1.h"
+#include "app/window/tform1.h"
 
-#include "app/history_window.h"
+#include "app/history/history_window.h"
 #include "info/info.h"
 
 #include <algorithm>

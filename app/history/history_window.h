@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/history_model.h"
+#include "app/history/history_model.h"
 #include "recovery/history.h"
 
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "app/recovery_start.h"
+#include "app/start/abandoned_work.h"
 
-#include "app/tform1.h"
+#include "app/window/tform1.h"
 #include "core/qt/qt_colour.h"
 #include "info/info.h"
 #include "recovery/journal_reader.h"

@@ -1,4 +1,4 @@
-#include "app/screen_image.h"
+#include "app/look/screen_image.h"
 
 #include "core/qt/qt_colour.h"
 #include "formats/olive_alpha.h"

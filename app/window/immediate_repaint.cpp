@@ -1,6 +1,6 @@
-#include "app/immediate_repaint.h"
+#include "app/window/immediate_repaint.h"
 
-#include "app/backing_store_paint.h"
+#include "app/platform/backing_store_paint.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "app/coordinate_label.h"
+#include "app/widgets/coordinate_label.h"
 
 #include <QAccessible>
 #include <QMouseEvent>

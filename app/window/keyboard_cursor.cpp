@@ -1,7 +1,7 @@
-#include "app/keyboard_cursor.h"
+#include "app/window/keyboard_cursor.h"
 
-#include "app/immediate_repaint.h"
-#include "app/tform1.h"
+#include "app/window/immediate_repaint.h"
+#include "app/window/tform1.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

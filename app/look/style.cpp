@@ -1,6 +1,6 @@
-#include "app/style.h"
+#include "app/look/style.h"
 
-#include "app/glyphs.h"
+#include "app/look/glyphs.h"
 
 #include <QStyleOption>
 

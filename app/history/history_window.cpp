@@ -1,7 +1,7 @@
-#include "app/history_window.h"
+#include "app/history/history_window.h"
 
-#include "app/designed_palette.h"
-#include "app/ui_font.h"
+#include "app/look/designed_palette.h"
+#include "app/look/ui_font.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

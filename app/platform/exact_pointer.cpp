@@ -1,4 +1,4 @@
-#include "app/exact_pointer.h"
+#include "app/platform/exact_pointer.h"
 
 #include <QApplication>
 #include <QMouseEvent>

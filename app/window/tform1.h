@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/coordinate_label.h"
-#include "app/image_view.h"
-#include "app/panel.h"
+#include "app/widgets/coordinate_label.h"
+#include "app/widgets/image_view.h"
+#include "app/widgets/panel.h"
 #include "colours/colour_panels.h"
 #include "core/editor_state.h"
 #include "core/qt/dialogs.h"
@@ -34,7 +34,7 @@ class KeyboardCursor;
 // and forwards each event to the folder that owns the behaviour; the
 // handlers are named after the control and the event they serve. tform1.cpp
 // holds the window as designed; what the design did not have has files of
-// its own: accessibility.cpp, keyboard.cpp (with KeyboardCursor), transfer.cpp
+// its own: tform1_accessibility.cpp, tform1_keyboard.cpp (with KeyboardCursor), tform1_transfer.cpp
 // (the clipboard and drops) and ImmediateRepaint.
 class TForm1 final : public QMainWindow, private DocumentHost {
     Q_OBJECT
@@ -135,7 +135,7 @@ public:
     void brushcolorSpace(Qt::KeyboardModifiers modifiers);
     void transcolorSpace(Qt::KeyboardModifiers modifiers);
 
-    // In recovery.cpp: every step kept, for the history and after a crash.
+    // In tform1_steps.cpp: every step kept, for the history and after a crash.
     // From now on each step also goes to a journal in the folder, which
     // must outlive the window. Without a folder, or when the journal cannot
     // be made, the user is told so once and false returned.
@@ -174,11 +174,11 @@ private:
     void buildMenus();
     void connectHandlers();
     void setCommandsEnabled(bool enabled);
-    // In accessibility.cpp.
+    // In tform1_accessibility.cpp.
     void setUpAccessibility();
-    // In keyboard.cpp: the tool keys, Tab and the keyboard cursor.
+    // In tform1_keyboard.cpp: the tool keys, Tab and the keyboard cursor.
     void setUpKeyboard();
-    // In transfer.cpp: the one local file a drag carries, as the file
+    // In tform1_transfer.cpp: the one local file a drag carries, as the file
     // system's bytes; nothing for anything else, or while a stroke is under
     // way.
     std::optional<std::string> droppableFile(const QMimeData* data) const;

@@ -1,4 +1,4 @@
-#include "app/designed_palette.h"
+#include "app/look/designed_palette.h"
 
 namespace tesmora {
 

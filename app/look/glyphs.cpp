@@ -1,6 +1,6 @@
-#include "app/glyphs.h"
+#include "app/look/glyphs.h"
 
-#include "app/screen_image.h"
+#include "app/look/screen_image.h"
 #include "surface/canvas.h"
 #include "tools/pixel_art.h"
 

@@ -1,6 +1,6 @@
-#include "app/history_model.h"
+#include "app/history/history_model.h"
 
-#include "app/screen_image.h"
+#include "app/look/screen_image.h"
 #include "surface/canvas.h"
 #include "tools/tool_table.h"
 

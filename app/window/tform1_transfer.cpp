@@ -1,6 +1,6 @@
 // The image through the clipboard, and a picture file dropped on the window,
 // which opens as File > 開く opens it.
-#include "app/tform1.h"
+#include "app/window/tform1.h"
 #include "formats/qt/clipboard_picture.h"
 
 #include <QClipboard>

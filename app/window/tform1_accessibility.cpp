@@ -1,8 +1,8 @@
 // What screen readers hear of the window: each control's name, what it says
 // about itself, and the colour a swatch shows.
-#include "app/accessible_widgets.h"
-#include "app/hint.h"
-#include "app/tform1.h"
+#include "app/widgets/accessible_widgets.h"
+#include "app/window/hint.h"
+#include "app/window/tform1.h"
 #include "tools/tool_table.h"
 
 #include <QAbstractButton>

@@ -1,4 +1,4 @@
-#include "app/ui_font.h"
+#include "app/look/ui_font.h"
 
 #include <QFontDatabase>
 #include <QStringList>

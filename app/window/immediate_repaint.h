@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/coordinate_label.h"
-#include "app/image_view.h"
+#include "app/widgets/coordinate_label.h"
+#include "app/widgets/image_view.h"
 #include "surface/surfaces.h"
 
 #include <QRect>

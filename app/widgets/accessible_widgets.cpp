@@ -1,8 +1,8 @@
-#include "app/accessible_widgets.h"
+#include "app/widgets/accessible_widgets.h"
 
-#include "app/coordinate_label.h"
-#include "app/image_view.h"
-#include "app/panel.h"
+#include "app/widgets/coordinate_label.h"
+#include "app/widgets/image_view.h"
+#include "app/widgets/panel.h"
 
 #include <QAccessibleWidget>
 

@@ -1,4 +1,4 @@
-#include "app/image_view.h"
+#include "app/widgets/image_view.h"
 
 #include "core/image_size.h"
 #include "core/qt/qt_colour.h"

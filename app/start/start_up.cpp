@@ -1,7 +1,7 @@
-#include "app/start_up.h"
+#include "app/start/start_up.h"
 
-#include "app/recovery_start.h"
-#include "app/tform1.h"
+#include "app/start/abandoned_work.h"
+#include "app/window/tform1.h"
 
 namespace tesmora {
 

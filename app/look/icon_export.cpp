@@ -3,7 +3,7 @@
 // Usage: tesmora_icon_export OUTPUT_DIR SIZE...
 // writes OUTPUT_DIR/<SIZE>x<SIZE>/apps/tesmora.png for each size.
 
-#include "app/glyphs.h"
+#include "app/look/glyphs.h"
 
 #include <QDir>
 #include <QImage>

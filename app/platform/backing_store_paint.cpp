@@ -1,4 +1,4 @@
-#include "app/backing_store_paint.h"
+#include "app/platform/backing_store_paint.h"
 
 #include <QBackingStore>
 #include <QPainter>

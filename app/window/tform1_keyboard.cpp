@@ -1,7 +1,7 @@
 // The window without a mouse: keys for the tools, Tab between the controls,
 // the keyboard cursor on the magnified view and Space on the colour panels.
-#include "app/keyboard_cursor.h"
-#include "app/tform1.h"
+#include "app/window/keyboard_cursor.h"
+#include "app/window/tform1.h"
 #include "tools/tool_table.h"
 
 #include <QAbstractButton>
