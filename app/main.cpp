@@ -1,10 +1,10 @@
 #include "app/command_line/command_line.h"
-#include "app/platform/exact_pointer.h"
 #include "app/look/glyphs.h"
-#include "app/window/qt_dialogs.h"
+#include "app/look/style.h"
+#include "app/platform/exact_pointer.h"
 #include "app/start/abandoned_work.h"
 #include "app/start/start_up.h"
-#include "app/look/style.h"
+#include "app/window/qt_dialogs.h"
 #include "app/window/tform1.h"
 #include "core/application.h"
 

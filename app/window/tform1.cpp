@@ -2,11 +2,11 @@
 
 #include "app/look/designed_palette.h"
 #include "app/look/glyphs.h"
+#include "app/look/ui_font.h"
 #include "app/window/hint.h"
 #include "app/window/immediate_repaint.h"
 #include "app/window/keyboard_cursor.h"
 #include "app/window/qt_dialogs.h"
-#include "app/look/ui_font.h"
 #include "core/qt/qt_colour.h"
 #include "info/info.h"
 #include "surface/pen_colour.h"
