@@ -4,12 +4,12 @@
 
 namespace tesmora {
 
-// How the lines and outlines that follow go onto the image: for good with
+// How the figures that follow go onto the image: for good with
 // the pen, or as a preview in blue XOR, which the same preview drawn again
 // takes away.
 enum class Ink { Pen, Preview };
 
-// Whether a shape is its outline alone or is filled in the pen colour too.
+// Whether a shape is its outline alone or is filled as well.
 enum class FillMode { Outline, Filled };
 
 // Every pixel a tool writes goes through one of these calls and through
