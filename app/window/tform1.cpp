@@ -326,7 +326,10 @@ void TForm1::Redo1Click()
 void TForm1::Image2MouseDown(QMouseEvent* event)
 {
     const QPoint p = viewPixel(event);
-    switch (m_tools.press(currentTool(), toButton(event->button()), p.x(), p.y())) {
+    const PressOutcome outcome = m_tools.press(currentTool(), toButton(event->button()), p.x(), p.y());
+    if (outcome.modification == Modification::Modified)
+        m_state.modified = true;
+    switch (outcome.pick) {
     case PickEffect::Pen: pencolor->setColor(toQColor(m_state.pen_color)); break;
     case PickEffect::Brush: brushcolor->setColor(toQColor(m_surfaces.Image1.brush.color)); break;
     case PickEffect::None: break;

@@ -38,9 +38,14 @@ struct Editor {
     Surface& image() { return surfaces.Image1; }
     std::vector<Colour> pixels() const { return {surfaces.Image1.pixels().begin(), surfaces.Image1.pixels().end()}; }
 
+    // The window's part: a press that changes the document marks it
+    // modified.
     PickEffect press(Point view, MouseButton button = MouseButton::Left)
     {
-        return handlers.press(tool, button, view.x, view.y);
+        const PressOutcome outcome = handlers.press(tool, button, view.x, view.y);
+        if (outcome.modification == Modification::Modified)
+            modified = true;
+        return outcome.pick;
     }
     void moveTo(Point view) { handlers.move(tool, view.x, view.y); }
     void release(Point view) { handlers.release(tool, view.x, view.y); }
@@ -63,6 +68,7 @@ struct Editor {
     EditorState state;
     Surfaces surfaces;
     ToolHandlers handlers{state, surfaces};
+    bool modified = false;
     int repaints = 0;
 };
 
@@ -269,7 +275,7 @@ TEST(Strokes, LandOnExactlyThePixelsOfTheirShape)
         Editor e(c.tool);
         e.drag(walk(c.from, c.to));
         EXPECT_EQ(picture(e.image(), 10, 10), rows(c.expected));
-        EXPECT_TRUE(e.state.modified);
+        EXPECT_TRUE(e.modified);
         EXPECT_FALSE(e.state.drawing);
         // The pen is back in copy mode with the pen colour, and the brush
         // has the colour it had before the stroke.
@@ -435,7 +441,7 @@ TEST(Strokes, OnlyTheLeftButtonStartsAStrokeAndAnyReleaseEndsIt)
         EXPECT_FALSE(e.state.drawing);
         e.moveTo(viewOf({6, 6}));
         e.release(viewOf({6, 6}));
-        EXPECT_FALSE(e.state.modified);
+        EXPECT_FALSE(e.modified);
         EXPECT_EQ(picture(e.image(), 10, 10), picture(Surface(10, 10, clOlive), 10, 10));
     }
 
@@ -490,7 +496,7 @@ TEST(Strokes, MovesWithoutAButtonChangeNothingButAskForARepaint)
             e.moveTo(view);
             EXPECT_EQ(e.repaints, 1) << "the coordinate labels changed";
         }
-        EXPECT_FALSE(e.state.modified);
+        EXPECT_FALSE(e.modified);
         EXPECT_EQ(std::ranges::count(e.pixels(), clOlive), 32 * 32);
     }
 }
@@ -509,7 +515,7 @@ TEST(FloodFill, FillsTheConnectedRegionInThePenColour)
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
             ASSERT_EQ(image.GetPixel(x, y), x < 10 ? clBlack : x == 10 ? clRed : clOlive) << x << "," << y;
-    EXPECT_TRUE(e.state.modified);
+    EXPECT_TRUE(e.modified);
     EXPECT_FALSE(e.state.drawing) << "a fill starts no stroke";
     EXPECT_EQ(image.brush.color, clWhite) << "the brush keeps its colour";
     EXPECT_EQ(e.surfaces.Image2.GetPixel(3 * 8 + 4, 3 * 8 + 4), clBlack);
@@ -524,7 +530,7 @@ TEST(FloodFill, CoversTheBlankImageAndOnlyTheLeftButtonFills)
     Editor e(Tool::flood);
     for (MouseButton b : {MouseButton::Right, MouseButton::Middle, MouseButton::Other}) {
         e.click(viewOf({5, 5}), b);
-        EXPECT_FALSE(e.state.modified);
+        EXPECT_FALSE(e.modified);
         EXPECT_EQ(e.image().GetPixel(5, 5), clOlive);
     }
     e.click(viewOf({31, 0}));
@@ -532,10 +538,10 @@ TEST(FloodFill, CoversTheBlankImageAndOnlyTheLeftButtonFills)
 
     // Filling where the pen colour already is changes nothing but still
     // counts as a change.
-    e.state.modified = false;
+    e.modified = false;
     e.click(viewOf({5, 5}));
     EXPECT_EQ(std::ranges::count(e.pixels(), clBlack), 32 * 32);
-    EXPECT_TRUE(e.state.modified);
+    EXPECT_TRUE(e.modified);
 }
 
 // --- Colour picker ------------------------------------------------------------
@@ -563,7 +569,7 @@ TEST(Picker, LeftTakesThePenRightTakesTheBrush)
     }
     EXPECT_EQ(e.state.pen_color, clOlive);
     EXPECT_EQ(e.image().brush.color, clRed);
-    EXPECT_FALSE(e.state.modified) << "picking is no change to the image";
+    EXPECT_FALSE(e.modified) << "picking is no change to the image";
     EXPECT_FALSE(e.state.drawing);
     EXPECT_EQ(e.pixels(), before);
 

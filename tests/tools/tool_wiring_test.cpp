@@ -65,7 +65,7 @@ TEST(ToolWiring, EachToolButtonDrivesItsTool)
         surfaces.blank(clOlive, clWhite);
         surfaces.Image1.pen = Pen{clBlack, PenMode::Copy};
         surfaces.Image1.SetPixel(7, 7, clRed);
-        tools.press(tool, MouseButton::Left, gesture.front().x(), gesture.front().y());
+        const PressOutcome pressed = tools.press(tool, MouseButton::Left, gesture.front().x(), gesture.front().y());
         for (const QPoint& p : gesture)
             tools.move(tool, p.x(), p.y());
         tools.release(tool, gesture.back().x(), gesture.back().y());
@@ -74,7 +74,7 @@ TEST(ToolWiring, EachToolButtonDrivesItsTool)
         EXPECT_EQ(d.form->state().pen_color, state.pen_color);
         EXPECT_EQ(d.image().pen.color, surfaces.Image1.pen.color);
         EXPECT_EQ(d.image().brush.color, surfaces.Image1.brush.color);
-        EXPECT_EQ(d.form->state().modified, state.modified);
+        EXPECT_EQ(d.form->state().modified, pressed.modification == Modification::Modified);
         EXPECT_FALSE(d.form->state().drawing);
     }
 }

@@ -1,0 +1,15 @@
+#include "tools/rectangle_tool.h"
+
+namespace tesmora {
+
+void RectangleTool::drawPreview(Painter& painter, Point start, Point corner) const
+{
+    painter.focusRectangle(start, corner);
+}
+
+void RectangleTool::drawFinal(Painter& painter, const Stroke& stroke, Point released) const
+{
+    painter.rectangle(stroke.start, released, m_fill);
+}
+
+} // namespace tesmora
