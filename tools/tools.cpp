@@ -45,7 +45,8 @@ PickEffect ToolHandlers::press(Tool tool, MouseButton button, int viewX, int vie
     if (button != MouseButton::Left)
         return PickEffect::None;
 
-    m_state.modified = true;
+    if (drawnOn)
+        drawnOn();
     m_state.start_x = m_state.last_x = pixel.x;
     m_state.start_y = m_state.last_y = pixel.y;
     Surface& image = m_surfaces.Image1;
@@ -194,7 +195,8 @@ void ToolHandlers::floodFill(Point pixel)
     }
     setPenColor(m_state, image, image.pen.color);
     m_surfaces.copy_bmp("copy");
-    m_state.modified = true;
+    if (drawnOn)
+        drawnOn();
 }
 
 PickEffect ToolHandlers::pick(MouseButton button, Point pixel)

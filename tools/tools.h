@@ -6,6 +6,7 @@
 #include "surface/surfaces.h"
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace tesmora {
@@ -27,6 +28,11 @@ public:
     // the stroke or its preview and repaints.
     void move(Tool tool, int viewX, int viewY);
     void release(Tool tool, int viewX, int viewY);
+
+    // Set by the window: called when a press draws on the image, the first
+    // press of a stroke or a fill, even one that changes no pixel. The image
+    // counts as modified from then on.
+    std::function<void()> drawnOn;
 
 private:
     void floodFill(Point pixel);

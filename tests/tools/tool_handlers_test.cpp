@@ -29,6 +29,7 @@ struct Editor {
     explicit Editor(Tool chosen) : tool(chosen)
     {
         surfaces.repaintNow = [this] { ++repaints; };
+        handlers.drawnOn = [this] { modified = true; };
         surfaces.Image1.pen = Pen{clBlack, PenMode::Copy};
         state.pen_color = clBlack;
         surfaces.blank(clOlive, clWhite);
@@ -64,6 +65,8 @@ struct Editor {
     Surfaces surfaces;
     ToolHandlers handlers{state, surfaces};
     int repaints = 0;
+    // The document's modified mark, as the window keeps it.
+    bool modified = false;
 };
 
 // Every pixel from one to the other, a step at a time, diagonally first.
@@ -269,7 +272,7 @@ TEST(Strokes, LandOnExactlyThePixelsOfTheirShape)
         Editor e(c.tool);
         e.drag(walk(c.from, c.to));
         EXPECT_EQ(picture(e.image(), 10, 10), rows(c.expected));
-        EXPECT_TRUE(e.state.modified);
+        EXPECT_TRUE(e.modified);
         EXPECT_FALSE(e.state.drawing);
         // The pen is back in copy mode with the pen colour, and the brush
         // has the colour it had before the stroke.
@@ -435,7 +438,7 @@ TEST(Strokes, OnlyTheLeftButtonStartsAStrokeAndAnyReleaseEndsIt)
         EXPECT_FALSE(e.state.drawing);
         e.moveTo(viewOf({6, 6}));
         e.release(viewOf({6, 6}));
-        EXPECT_FALSE(e.state.modified);
+        EXPECT_FALSE(e.modified);
         EXPECT_EQ(picture(e.image(), 10, 10), picture(Surface(10, 10, clOlive), 10, 10));
     }
 
@@ -490,7 +493,7 @@ TEST(Strokes, MovesWithoutAButtonChangeNothingButAskForARepaint)
             e.moveTo(view);
             EXPECT_EQ(e.repaints, 1) << "the coordinate labels changed";
         }
-        EXPECT_FALSE(e.state.modified);
+        EXPECT_FALSE(e.modified);
         EXPECT_EQ(std::ranges::count(e.pixels(), clOlive), 32 * 32);
     }
 }
@@ -509,7 +512,7 @@ TEST(FloodFill, FillsTheConnectedRegionInThePenColour)
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
             ASSERT_EQ(image.GetPixel(x, y), x < 10 ? clBlack : x == 10 ? clRed : clOlive) << x << "," << y;
-    EXPECT_TRUE(e.state.modified);
+    EXPECT_TRUE(e.modified);
     EXPECT_FALSE(e.state.drawing) << "a fill starts no stroke";
     EXPECT_EQ(image.brush.color, clWhite) << "the brush keeps its colour";
     EXPECT_EQ(e.surfaces.Image2.GetPixel(3 * 8 + 4, 3 * 8 + 4), clBlack);
@@ -524,7 +527,7 @@ TEST(FloodFill, CoversTheBlankImageAndOnlyTheLeftButtonFills)
     Editor e(Tool::flood);
     for (MouseButton b : {MouseButton::Right, MouseButton::Middle, MouseButton::Other}) {
         e.click(viewOf({5, 5}), b);
-        EXPECT_FALSE(e.state.modified);
+        EXPECT_FALSE(e.modified);
         EXPECT_EQ(e.image().GetPixel(5, 5), clOlive);
     }
     e.click(viewOf({31, 0}));
@@ -532,10 +535,10 @@ TEST(FloodFill, CoversTheBlankImageAndOnlyTheLeftButtonFills)
 
     // Filling where the pen colour already is changes nothing but still
     // counts as a change.
-    e.state.modified = false;
+    e.modified = false;
     e.click(viewOf({5, 5}));
     EXPECT_EQ(std::ranges::count(e.pixels(), clBlack), 32 * 32);
-    EXPECT_TRUE(e.state.modified);
+    EXPECT_TRUE(e.modified);
 }
 
 // --- Colour picker ------------------------------------------------------------
@@ -563,7 +566,7 @@ TEST(Picker, LeftTakesThePenRightTakesTheBrush)
     }
     EXPECT_EQ(e.state.pen_color, clOlive);
     EXPECT_EQ(e.image().brush.color, clRed);
-    EXPECT_FALSE(e.state.modified) << "picking is no change to the image";
+    EXPECT_FALSE(e.modified) << "picking is no change to the image";
     EXPECT_FALSE(e.state.drawing);
     EXPECT_EQ(e.pixels(), before);
 

@@ -62,6 +62,8 @@ TEST(ToolWiring, EachToolButtonDrivesItsTool)
         EditorState state;
         Surfaces surfaces;
         ToolHandlers tools(state, surfaces);
+        bool modified = false;
+        tools.drawnOn = [&modified] { modified = true; };
         surfaces.blank(clOlive, clWhite);
         surfaces.Image1.pen = Pen{clBlack, PenMode::Copy};
         surfaces.Image1.SetPixel(7, 7, clRed);
@@ -74,7 +76,7 @@ TEST(ToolWiring, EachToolButtonDrivesItsTool)
         EXPECT_EQ(d.form->state().pen_color, state.pen_color);
         EXPECT_EQ(d.image().pen.color, surfaces.Image1.pen.color);
         EXPECT_EQ(d.image().brush.color, surfaces.Image1.brush.color);
-        EXPECT_EQ(d.form->state().modified, state.modified);
+        EXPECT_EQ(d.form->document().modified(), modified);
         EXPECT_FALSE(d.form->state().drawing);
     }
 }
@@ -174,7 +176,7 @@ TEST(CoordinateLabels, FollowThePointerInsideAndOutsideTheView)
         EXPECT_EQ(f.pos_x->text(), QString::fromUtf8(c.x)) << c.view.x();
         EXPECT_EQ(f.pos_y->text(), QString::fromUtf8(c.y)) << c.view.y();
     }
-    EXPECT_FALSE(f.state().modified);
+    EXPECT_FALSE(f.document().modified());
     for (Colour c : d.image().pixels())
         ASSERT_EQ(c, clOlive);
 
