@@ -72,7 +72,7 @@ void TForm1::restoreFrom(const recovery::History& recovered)
     // over someone else's newer file.
     const bool sameFile = last.file && recovery::currentIdentity(last.fileName) == last.file;
     m_document.setFileName(sameFile ? last.fileName : std::string());
-    // The work carries on from here, unsaved, with a history of its own.
+    // Unsaved work, where Undo starts afresh; its history comes with it.
     m_document.replace(recovered.newestImage(), Checkpoint::After, Modified::Yes, DocumentStep::Recovered);
     m_recorder.adopt(recovered);
     if (m_historyWindow)
