@@ -45,7 +45,7 @@ int open(const char* path, const char* savePath)
     std::printf("%s: fitted into 32x32, checksum %08x\n", path, checksum);
     if (savePath != nullptr) {
         tesmora::Surface surface(32, 32);
-        std::copy(fitted->begin(), fitted->end(), surface.writablePixels().begin());
+        surface.assignPixels(*fitted);
         const std::vector<std::uint8_t> out = tesmora::bmp::encode(surface);
         std::ofstream(savePath, std::ios::binary)
             .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));

@@ -3,19 +3,14 @@
 #include "core/colour.h"
 
 #include <cstdint>
-#include <string>
 
 namespace tesmora {
 
-// The editor's state between events. One set per window; the document's
-// pixels and its current pen and brush live on the Image1 surface.
+// The state of a stroke between events, and the pen colour it draws in. One
+// set per window; the pixels and the pen and brush themselves live on the
+// Image1 surface, the file and its modified mark in the document.
 struct EditorState {
-    // Full path of the document as the file system's bytes, which need not be
-    // UTF-8; empty for a new image. It becomes text only to be shown.
-    std::string file_name;
-    std::string base_title; // the window caption as designed, captured at start-up
     bool drawing = false; // a stroke has been pressed and not yet released
-    bool modified = false; // drawn on since last blanked, opened or saved
     std::int32_t start_x = 0;
     std::int32_t start_y = 0;
     std::int32_t last_x = 0;

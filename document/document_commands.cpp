@@ -1,6 +1,7 @@
 #include "document/document_commands.h"
 
 #include "core/application.h"
+#include "core/image_size.h"
 #include "document/atomic_file.h"
 #include "formats/bmp.h"
 #include "formats/file_source.h"
@@ -10,7 +11,6 @@
 
 #include <QFile>
 
-#include <cstring>
 #include <memory>
 #include <sys/stat.h>
 
@@ -84,11 +84,11 @@ void DocumentCommands::showError(const QString& message)
     m_dialogs.showError(QLatin1String(kApplicationName), errorText(message));
 }
 
-QString DocumentCommands::saveQuestion() const { return toQString(m_state.file_name) + kSaveQuestion; }
+QString DocumentCommands::saveQuestion() const { return toQString(m_document.file_name()) + kSaveQuestion; }
 
 bool DocumentCommands::savePrompt()
 {
-    if (!m_state.modified)
+    if (!m_document.modified())
         return true;
     // ｷｬﾝｾﾙ means "do not save" and the command goes on. After OK the user
     // has asked to keep the drawing, so unless it really was saved the
@@ -98,11 +98,11 @@ bool DocumentCommands::savePrompt()
     return save() == SaveResult::Saved;
 }
 
-void DocumentCommands::newDocument()
+void DocumentCommands::newDocument(Colour transparent, Colour brush)
 {
     if (!savePrompt())
         return;
-    m_host.documentReset();
+    m_document.reset(transparent, brush);
 }
 
 void DocumentCommands::open()
@@ -123,20 +123,15 @@ void DocumentCommands::openFile(const std::string& path)
         showError(kCannotOpen.arg(toQString(path)));
         return;
     }
-    const std::optional<std::vector<Colour>> pixels =
-        picture::readFitted(*file, Surfaces::kImageSize, Surfaces::kImageSize);
+    const std::optional<std::vector<Colour>> pixels = picture::readFitted(*file, kImageSize, kImageSize);
     if (!pixels) {
         showError(kInvalidBitmap);
         return;
     }
 
-    m_state.file_name = path;
-    m_host.applyTitle();
-    std::memcpy(m_surfaces.Image1.writablePixels().data(), pixels->data(), pixels->size() * sizeof(Colour));
-    m_state.modified = false;
-    m_surfaces.copy_bmp("copy");
-    m_surfaces.copy_bmp("buckup");
-    m_host.documentChanged(DocumentChange::Opened);
+    m_document.setFileName(path);
+    // An opened file starts afresh: Undo goes back no further than it.
+    m_document.replace(*pixels, Checkpoint::After, Modified::No, DocumentStep::Open);
 }
 
 bool DocumentCommands::confirmOverwrite(const std::string& target)
@@ -146,7 +141,7 @@ bool DocumentCommands::confirmOverwrite(const std::string& target)
     return m_dialogs.askOkCancel(kInfoCaption, kOverwrite);
 }
 
-bool DocumentCommands::writeImage(const std::string& path) { return writeFile(path, bmp::encode(m_surfaces.Image1)); }
+bool DocumentCommands::writeImage(const std::string& path) { return writeFile(path, bmp::encode(m_document.image())); }
 
 bool DocumentCommands::writeFile(const std::string& path, std::span<const std::uint8_t> bytes)
 {
@@ -210,7 +205,7 @@ void DocumentCommands::exportImage()
     }
     if (!confirmOverwrite(target))
         return;
-    writeFile(target, picture::encode(m_surfaces.Image1, *format));
+    writeFile(target, picture::encode(m_document.image(), *format));
 }
 
 void DocumentCommands::openGiven(const std::string& path)
@@ -224,17 +219,12 @@ void DocumentCommands::paste(const QMimeData& clipboard)
 {
     if (!picture::holdsPicture(clipboard))
         return;
-    Surface& image = m_surfaces.Image1;
-    const std::optional<std::vector<Colour>> pixels = picture::fromClipboard(clipboard, image.width(), image.height());
+    const std::optional<std::vector<Colour>> pixels = picture::fromClipboard(clipboard, kImageSize, kImageSize);
     if (!pixels) {
         showError(kCannotPaste);
         return;
     }
-    m_surfaces.copy_bmp("buckup");
-    std::memcpy(image.writablePixels().data(), pixels->data(), pixels->size() * sizeof(Colour));
-    m_state.modified = true;
-    m_surfaces.copy_bmp("copy");
-    m_host.documentChanged(DocumentChange::Pasted);
+    m_document.replace(*pixels, Checkpoint::Before, Modified::Yes, DocumentStep::Paste);
 }
 
 std::optional<QString> convertFile(const std::string& inPath, const std::string& outPath)
@@ -248,16 +238,20 @@ std::optional<QString> convertFile(const std::string& inPath, const std::string&
     const std::optional<std::vector<Colour>> pixels = picture::readFitted(*file, kImageSize, kImageSize);
     if (!pixels)
         return errorText(kInvalidBitmap);
+    return writePictureFile(*pixels, outPath, *format);
+}
+
+std::optional<QString> writePictureFile(std::span<const Colour> pixels, const std::string& path, picture::Format format)
+{
     Surface image(kImageSize, kImageSize);
-    std::memcpy(image.writablePixels().data(), pixels->data(), pixels->size() * sizeof(Colour));
-    if (!writeFileAtomically(outPath, picture::encode(image, *format)))
-        return errorText(kCannotCreate.arg(toQString(outPath)));
+    if (!image.assignPixels(pixels) || !writeFileAtomically(path, picture::encode(image, format)))
+        return errorText(kCannotCreate.arg(toQString(path)));
     return std::nullopt;
 }
 
 SaveResult DocumentCommands::save()
 {
-    const std::string current = m_state.file_name;
+    const std::string current = m_document.file_name();
     if (!isExistingFile(current))
         return saveAs();
 
@@ -268,12 +262,10 @@ SaveResult DocumentCommands::save()
         return SaveResult::Cancelled;
     // The captions follow the name at once, as in Save As, so a failed
     // write leaves them showing the name the next Save will use.
-    m_state.file_name = target;
-    m_host.applyTitle();
+    m_document.setFileName(target);
     if (!writeImage(target))
         return SaveResult::Failed;
-    m_state.modified = false;
-    m_host.documentChanged(DocumentChange::Saved);
+    m_document.markSaved();
     return SaveResult::Saved;
 }
 
@@ -285,18 +277,16 @@ SaveResult DocumentCommands::saveAs()
     const std::string target = withBmpExtension(toNative(*chosen));
     if (!confirmOverwrite(target))
         return SaveResult::Cancelled;
-    m_state.file_name = target;
-    m_host.applyTitle();
+    m_document.setFileName(target);
     if (!writeImage(target))
         return SaveResult::Failed;
-    m_state.modified = false;
-    m_host.documentChanged(DocumentChange::Saved);
+    m_document.markSaved();
     return SaveResult::Saved;
 }
 
 bool DocumentCommands::confirmClose()
 {
-    if (!m_state.modified)
+    if (!m_document.modified())
         return true;
     switch (m_dialogs.askYesNoCancel(kInfoCaption, saveQuestion())) {
     case YesNoCancel::Yes: return save() == SaveResult::Saved;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/editor_state.h"
 #include "core/qt/dialogs.h"
-#include "surface/surfaces.h"
+#include "document/document.h"
+#include "formats/picture_encode.h"
 
 #include <QString>
 
@@ -15,22 +15,6 @@
 class QMimeData;
 
 namespace tesmora {
-
-// What a file command did to the document, told once it is done.
-enum class DocumentChange { Opened, Saved, Pasted };
-
-// What the file commands need from the window that owns the document.
-class DocumentHost {
-public:
-    virtual ~DocumentHost() = default;
-    // Rewrites the window caption and the file-name menu item from file_name.
-    virtual void applyTitle() = 0;
-    // Clears the name, blanks the image and takes the checkpoint.
-    virtual void documentReset() = 0;
-    // A file was read into the image, the image was written to its file, or
-    // pixels were pasted: a step the window keeps.
-    virtual void documentChanged(DocumentChange change) = 0;
-};
 
 enum class SaveResult { Saved, Cancelled, Failed };
 
@@ -48,12 +32,11 @@ QString errorText(const QString& message);
 // question. Every question and error goes through the dialogs.
 class DocumentCommands {
 public:
-    DocumentCommands(EditorState& state, Surfaces& surfaces, Dialogs& dialogs, DocumentHost& host) :
-        m_state(state), m_surfaces(surfaces), m_dialogs(dialogs), m_host(host)
-    {
-    }
+    DocumentCommands(Document& document, Dialogs& dialogs) : m_document(document), m_dialogs(dialogs) { }
 
-    void newDocument();
+    // The save prompt, then a blank image in the transparent colour, with
+    // the brush in the brush colour.
+    void newDocument(Colour transparent, Colour brush);
     void open();
     // Reads the file into the image, as Open does once a file is chosen. The
     // path is the file system's bytes, as a command line gives it: a name
@@ -94,10 +77,8 @@ private:
     bool writeFile(const std::string& path, std::span<const std::uint8_t> bytes);
     void showError(const QString& message);
 
-    EditorState& m_state;
-    Surfaces& m_surfaces;
+    Document& m_document;
     Dialogs& m_dialogs;
-    DocumentHost& m_host;
 };
 
 // Converts the picture in inPath (anything Open reads) into outPath, as
@@ -105,5 +86,12 @@ private:
 // Open fits it. Paths are the file system's bytes. Returns the error text,
 // as the editor would show it, or nothing when the file was written.
 std::optional<QString> convertFile(const std::string& inPath, const std::string& outPath);
+
+// Writes a whole image, kImageSize x kImageSize pixels row by row, to path
+// in the format, as the command line writes every file it makes. Returns the
+// error text, as the editor would show it, or nothing when the file was
+// written; pixels that are not a whole image are not written.
+std::optional<QString> writePictureFile(
+    std::span<const Colour> pixels, const std::string& path, picture::Format format);
 
 } // namespace tesmora

@@ -247,6 +247,14 @@ Surface::Surface(int width, int height, Colour fill) :
 {
 }
 
+bool Surface::assignPixels(std::span<const Colour> pixels) noexcept
+{
+    if (pixels.size() != m_pixels.size())
+        return false;
+    std::ranges::copy(pixels, writablePixels().begin());
+    return true;
+}
+
 void Surface::SetPixel(int x, int y, Colour c) noexcept
 {
     if (contains(x, y)) {

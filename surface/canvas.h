@@ -66,6 +66,10 @@ public:
         ++m_writes;
         return m_pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width);
     }
+    // Puts pixels, width() * height() of them row by row, in place of every
+    // pixel, as one write. Returns false, changing nothing, for any other
+    // number of pixels.
+    bool assignPixels(std::span<const Colour> pixels) noexcept;
     // How many times the pixels were handed out for writing. While it stays
     // the same, a copy of the pixels known to be current stays current.
     std::uint64_t writeCount() const noexcept { return m_writes; }

@@ -1,7 +1,5 @@
 #include "surface/surfaces.h"
 
-#include <algorithm>
-
 namespace tesmora {
 
 namespace {
@@ -45,7 +43,7 @@ bool Surfaces::redo()
 {
     if (!canRedo())
         return false;
-    std::copy(m_beforeUndo.begin(), m_beforeUndo.end(), Image1.writablePixels().begin());
+    Image1.assignPixels(m_beforeUndo);
     m_beforeUndo.clear();
     copy_bmp("copy");
     return true;

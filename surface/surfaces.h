@@ -49,6 +49,9 @@ public:
     Surfaces(const Surfaces&) = delete;
     Surfaces& operator=(const Surfaces&) = delete;
 
+    // The document's image. Strokes and fills draw on it; a whole new image
+    // comes only through the document's replace(), which keeps the
+    // checkpoint, the view and the journal in step with it.
     Surface Image1{kImageSize, kImageSize};
     Surface Image2{kViewSize, kViewSize};
     Surface buck_bmp{kImageSize, kImageSize};

@@ -1,13 +1,10 @@
 #include "app/command_line/command_line.h"
 
 #include "core/application.h"
-#include "core/image_size.h"
-#include "document/atomic_file.h"
 #include "document/document_commands.h"
 #include "formats/picture_encode.h"
 #include "info/info.h"
 #include "recovery/journal_reader.h"
-#include "surface/canvas.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -191,10 +188,8 @@ int recoverJournal(const QString& number, const std::string& outPath)
     if (!image)
         return failure(QStringLiteral("image %1 can no longer be read").arg(wanted));
 
-    Surface surface(kImageSize, kImageSize);
-    std::copy(image->begin(), image->end(), surface.writablePixels().begin());
-    if (!writeFileAtomically(outPath, picture::encode(surface, *format)))
-        return failure(errorText(QStringLiteral("ﾌｧｲﾙ %1 を作成できません").arg(shown(outPath))));
+    if (const std::optional<QString> error = writePictureFile(*image, outPath, *format))
+        return failure(*error);
     return 0;
 }
 

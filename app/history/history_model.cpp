@@ -111,7 +111,7 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const
 QPixmap HistoryModel::pictureOf(const recovery::Image& image)
 {
     Surface surface(kImageSize, kImageSize);
-    std::copy(image.begin(), image.end(), surface.writablePixels().begin());
+    surface.assignPixels(image);
     const QImage screen = toScreenImage(surface);
     QPixmap pixmap(pictureSize());
     pixmap.fill(Qt::transparent);

@@ -278,34 +278,24 @@ Tool TForm1::currentTool() const { return static_cast<Tool>(m_toolGroup->checked
 
 void TForm1::FormCreate()
 {
-    m_state.base_title = windowTitle().toStdString();
+    m_baseTitle = windowTitle().toStdString();
     m_state.drawing = false;
-    m_state.modified = false;
     setPenColor(m_state, m_surfaces.Image1, clBlack);
     m_surfaces.Image1.brush.color = fromQColor(transcolor->color());
-    documentReset();
+    m_document.reset(fromQColor(transcolor->color()), fromQColor(brushcolor->color()));
 }
 
 void TForm1::applyTitle()
 {
-    const QString name = QFile::decodeName(QByteArray::fromStdString(m_state.file_name));
+    const QString name = QFile::decodeName(QByteArray::fromStdString(m_document.file_name()));
     // Qt reads "[*]" in a title as the place of its modified mark and drops
     // it; doubled, it shows once, so a path is shown exactly as it is.
-    QString title = QString::fromStdString(m_state.base_title) + name;
+    QString title = QString::fromStdString(m_baseTitle) + name;
     setWindowTitle(title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
     m_filename1Caption = info::fileNameCaption(name);
     // A "&" in a path is text here, not a mnemonic.
     QString shown = m_filename1Caption;
     filename1->setText(shown.replace(QLatin1Char('&'), QStringLiteral("&&")));
-}
-
-void TForm1::documentReset()
-{
-    m_state.file_name.clear();
-    applyTitle();
-    m_surfaces.blank(fromQColor(transcolor->color()), fromQColor(brushcolor->color()));
-    m_state.modified = false;
-    recordStep(recovery::StepKind::New);
 }
 
 void TForm1::dotClick() { m_surfaces.copy_bmp("buckup"); }
@@ -328,7 +318,7 @@ void TForm1::Image2MouseDown(QMouseEvent* event)
     const QPoint p = viewPixel(event);
     const PressOutcome outcome = m_tools.press(currentTool(), toButton(event->button()), p.x(), p.y());
     if (outcome.modification == Modification::Modified)
-        m_state.modified = true;
+        m_document.markModified();
     switch (outcome.pick) {
     case PickEffect::Pen: pencolor->setColor(toQColor(m_state.pen_color)); break;
     case PickEffect::Brush: brushcolor->setColor(toQColor(m_surfaces.Image1.brush.color)); break;
@@ -414,7 +404,7 @@ void TForm1::transcolorMouseUp(QMouseEvent*)
     transcolor->setCaptionColor(Qt::black);
 }
 
-void TForm1::New1Click() { m_documents.newDocument(); }
+void TForm1::New1Click() { m_documents.newDocument(fromQColor(transcolor->color()), fromQColor(brushcolor->color())); }
 void TForm1::Open1Click() { m_documents.open(); }
 void TForm1::Save1Click() { m_documents.save(); }
 void TForm1::SaveAs1Click() { m_documents.saveAs(); }

@@ -6,6 +6,7 @@
 #include "colours/colour_panels.h"
 #include "core/editor_state.h"
 #include "core/qt/dialogs.h"
+#include "document/document.h"
 #include "document/document_commands.h"
 #include "recovery/recorder.h"
 #include "surface/surfaces.h"
@@ -36,7 +37,7 @@ class KeyboardCursor;
 // holds the window as designed; what the design did not have has files of
 // its own: tform1_accessibility.cpp, tform1_keyboard.cpp (with KeyboardCursor), tform1_transfer.cpp
 // (the clipboard and drops) and ImmediateRepaint.
-class TForm1 final : public QMainWindow, private DocumentHost {
+class TForm1 final : public QMainWindow, private DocumentListener {
     Q_OBJECT
 public:
     // With no dialogs given the window uses the real ones.
@@ -93,7 +94,13 @@ public:
     QAction* Redo1 = nullptr;
     QAction* Quit1 = nullptr;
 
+    // The stroke under way, and the document with its file name and
+    // modified mark.
     const EditorState& state() const { return m_state; }
+    const Document& document() const { return m_document; }
+    // The window caption as designed, captured at start-up; the title rule
+    // puts the file name after it.
+    const std::string& base_title() const { return m_baseTitle; }
     Surfaces& surfaces() { return m_surfaces; }
     Tool currentTool() const;
     // The file-name item's caption as the user reads it.
@@ -162,9 +169,12 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void applyTitle() override;
-    void documentReset() override;
-    void documentChanged(DocumentChange change) override;
+    // The title rule: base_title and then the file name in the caption, and
+    // the file name in the filename1 item.
+    void applyTitle();
+    void fileNameChanged() override { applyTitle(); }
+    // In recovery.cpp: keeps each step of the document in the journal.
+    void stepCompleted(DocumentStep step) override;
     enum class Record { Always, IfChanged };
     // Keeps the step that just completed.
     void recordStep(recovery::StepKind kind, std::optional<Tool> tool = std::nullopt, Record when = Record::Always);
@@ -186,10 +196,12 @@ private:
     std::unique_ptr<Dialogs> m_ownDialogs;
     Dialogs& m_dialogs;
     EditorState m_state;
+    std::string m_baseTitle;
     Surfaces m_surfaces;
+    Document m_document{m_surfaces, *this};
     ToolHandlers m_tools{m_state, m_surfaces};
     ColourPanels m_colours{m_state, m_surfaces.Image1, m_dialogs};
-    DocumentCommands m_documents{m_state, m_surfaces, m_dialogs, *this};
+    DocumentCommands m_documents{m_document, m_dialogs};
     QButtonGroup* m_toolGroup = nullptr;
     QString m_filename1Caption;
     std::unique_ptr<ImmediateRepaint> m_repaint;

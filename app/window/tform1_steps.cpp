@@ -6,7 +6,6 @@
 #include "info/info.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace tesmora {
 
@@ -28,7 +27,8 @@ bool TForm1::startJournal(const recovery::JournalFolder* folder)
 
 void TForm1::recordStep(recovery::StepKind kind, std::optional<Tool> tool, Record when)
 {
-    const recovery::Recorder::Document document{m_state.file_name, m_state.modified, m_surfaces.Image1.pixels()};
+    const recovery::Recorder::Document document{
+        m_document.file_name(), m_document.modified(), m_document.image().pixels()};
     const recovery::Recorder::What what{kind, tool};
     if (when == Record::IfChanged) {
         if (!m_recorder.recordIfChanged(what, document))
@@ -42,18 +42,23 @@ void TForm1::recordStep(recovery::StepKind kind, std::optional<Tool> tool, Recor
         m_dialogs.showError(info::appTitle(), kCannotKeep);
 }
 
-void TForm1::documentChanged(DocumentChange change)
+void TForm1::stepCompleted(DocumentStep step)
 {
-    switch (change) {
-    case DocumentChange::Opened:
-        m_recorder.fileReadOrWritten(m_state.file_name);
-        recordStep(recovery::StepKind::Open);
+    using recovery::StepKind;
+    switch (step) {
+    case DocumentStep::New: recordStep(StepKind::New); break;
+    case DocumentStep::Open:
+        m_recorder.fileReadOrWritten(m_document.file_name());
+        recordStep(StepKind::Open);
         break;
-    case DocumentChange::Saved:
-        m_recorder.fileReadOrWritten(m_state.file_name);
-        recordStep(recovery::StepKind::Save);
+    case DocumentStep::Save:
+        m_recorder.fileReadOrWritten(m_document.file_name());
+        recordStep(StepKind::Save);
         break;
-    case DocumentChange::Pasted: recordStep(recovery::StepKind::Paste); break;
+    case DocumentStep::Paste: recordStep(StepKind::Paste); break;
+    case DocumentStep::Restore: recordStep(StepKind::Restore); break;
+    // The recovered history, adopted next, already ends with this image.
+    case DocumentStep::Recovered: break;
     }
 }
 
@@ -62,17 +67,13 @@ void TForm1::restoreFrom(const recovery::History& recovered)
     if (recovered.empty())
         return;
     const recovery::StepInfo last = recovered.info(0);
-    const recovery::Image& image = recovered.newestImage();
-    std::memcpy(m_surfaces.Image1.writablePixels().data(), image.data(), image.size() * sizeof(Colour));
     // A file changed since (saved by another program, replaced, gone) is not
     // this work's file any more: Save then asks where, instead of writing
     // over someone else's newer file.
     const bool sameFile = last.file && recovery::currentIdentity(last.fileName) == last.file;
-    m_state.file_name = sameFile ? last.fileName : std::string();
-    applyTitle();
-    m_state.modified = true;
-    m_surfaces.copy_bmp("copy");
-    m_surfaces.copy_bmp("buckup");
+    m_document.setFileName(sameFile ? last.fileName : std::string());
+    // Unsaved work, where Undo starts afresh; its history comes with it.
+    m_document.replace(recovered.newestImage(), Checkpoint::After, Modified::Yes, DocumentStep::Recovered);
     m_recorder.adopt(recovered);
     if (m_historyWindow)
         m_historyWindow->historyChanged();
@@ -93,13 +94,8 @@ void TForm1::restoreStep(std::size_t index)
 {
     if (m_state.drawing || index >= m_recorder.history().size())
         return;
-    const recovery::Image image = m_recorder.history().image(index);
     // As a paste: Undo goes back to just before it.
-    m_surfaces.copy_bmp("buckup");
-    std::memcpy(m_surfaces.Image1.writablePixels().data(), image.data(), image.size() * sizeof(Colour));
-    m_state.modified = true;
-    m_surfaces.copy_bmp("copy");
-    recordStep(recovery::StepKind::Restore);
+    m_document.replace(m_recorder.history().image(index), Checkpoint::Before, Modified::Yes, DocumentStep::Restore);
 }
 
 } // namespace tesmora

@@ -89,7 +89,7 @@ TEST(Steps, ARestoredStepComesBackAsANewStepThatUndoTakesBack)
     EXPECT_TRUE(sameImage(d.image(), afterFirst));
     EXPECT_EQ(d.form->history().info(0).kind, StepKind::Restore);
     EXPECT_EQ(d.form->history().size(), 4u) << "nothing is removed from the history";
-    EXPECT_TRUE(d.form->state().modified);
+    EXPECT_TRUE(d.form->document().modified());
 
     d.form->Undo1Click();
     EXPECT_EQ(d.image().GetPixel(2, 2), clBlack) << "Undo goes back to just before the restore";
@@ -157,7 +157,7 @@ TEST_F(Journal, TheWorkOfARunThatDiedComesBackWithItsHistory)
         << asked.text.toStdString();
     EXPECT_EQ(asked.picture.size(), QSize(32, 32));
     EXPECT_TRUE(sameImage(d.image(), drawn));
-    EXPECT_TRUE(d.form->state().modified);
+    EXPECT_TRUE(d.form->document().modified());
     EXPECT_EQ(kindsNewestFirst(d.form->history()), (std::vector{StepKind::Stroke, StepKind::Stroke, StepKind::New}));
     d.form->Undo1Click();
     EXPECT_TRUE(sameImage(d.image(), drawn)) << "the checkpoint holds the restored image";
@@ -224,7 +224,7 @@ TEST_F(Journal, TheFileNameComesBackOnlyWhileTheFileIsAsTheRunLeftIt)
         FormDriver d;
         d.dialogs.recoveryAnswers.push_back(RecoveryAnswer::Restore);
         offerAbandonedWork(folder, *d.form, false, d.dialogs);
-        EXPECT_EQ(d.form->state().file_name, changedMeanwhile ? std::string() : file);
+        EXPECT_EQ(d.form->document().file_name(), changedMeanwhile ? std::string() : file);
         EXPECT_EQ(d.form->windowTitle(),
             QStringLiteral("Tesmora ：") + (changedMeanwhile ? QString() : QString::fromStdString(file)));
         d.form->hide();
@@ -246,7 +246,7 @@ TEST_F(Journal, SeveralRunsAreOfferedNewestFirstAndAFileOnTheCommandLineKeepsIts
     d.dialogs.recoveryAnswers = {RecoveryAnswer::Restore, RecoveryAnswer::Later};
     offerAbandonedWork(folder, *d.form, true, d.dialogs);
 
-    EXPECT_EQ(d.form->state().file_name, file) << "the file named at start stays in its window";
+    EXPECT_EQ(d.form->document().file_name(), file) << "the file named at start stays in its window";
     QList<TForm1*> others;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* form = qobject_cast<TForm1*>(w); form && form != d.form.get() && form->isVisible())

@@ -40,10 +40,10 @@ TEST(StartUp, WindowShowsTheBlankDocumentWithThePenToolDown)
 
     const EditorState& st = f.state();
     EXPECT_FALSE(st.drawing);
-    EXPECT_FALSE(st.modified);
+    EXPECT_FALSE(f.document().modified());
     EXPECT_EQ(st.pen_color, clBlack);
-    EXPECT_EQ(st.file_name, "");
-    EXPECT_EQ(st.base_title, "Tesmora ：");
+    EXPECT_EQ(f.document().file_name(), "");
+    EXPECT_EQ(f.base_title(), "Tesmora ：");
 
     Surfaces& s = f.surfaces();
     EXPECT_EQ(s.Image1.pen.color, clBlack);
@@ -240,7 +240,7 @@ TEST(Checkpoint, UndoReturnsToTheLastToolButtonClick)
     EXPECT_EQ(img.GetPixel(6, 6), clOlive);
     EXPECT_EQ(f.surfaces().Image2.GetPixel(5 * 8 + 3, 5 * 8 + 3), clOlive) << "the view follows Undo";
     // Undo changes neither modified nor the checkpoint: a second Undo is the same.
-    EXPECT_TRUE(f.state().modified);
+    EXPECT_TRUE(f.document().modified());
     f.Undo1->trigger();
     EXPECT_EQ(img.GetPixel(2, 2), clBlack);
     EXPECT_EQ(img.GetPixel(9, 9), clRed);

@@ -51,8 +51,8 @@ TEST(Clipboard, CopyThenPasteBringsTheImageBackAndUndoTakesThePasteBack)
 
     d.form->Paste1->trigger();
     EXPECT_EQ(picture(d.image(), 3, 2), rows({"#..", "..#"}));
-    EXPECT_TRUE(d.form->state().modified);
-    EXPECT_EQ(d.form->state().file_name, "");
+    EXPECT_TRUE(d.form->document().modified());
+    EXPECT_EQ(d.form->document().file_name(), "");
     EXPECT_EQ(picture(d.form->surfaces().Image2, 24, 1).substr(1, 8), "########") << "the view shows the paste";
 
     d.form->Undo1->trigger();
@@ -80,7 +80,7 @@ TEST(Clipboard, APastedPictureIsFittedAndItsTransparentPixelsBecomeOlive)
     EXPECT_EQ(d.image().GetPixel(0, 0), clOlive);
     EXPECT_EQ(d.image().GetPixel(1, 0), rgb(255, 0, 0));
     EXPECT_EQ(d.image().GetPixel(2, 0), clBlack);
-    EXPECT_TRUE(d.form->state().modified);
+    EXPECT_TRUE(d.form->document().modified());
     EXPECT_TRUE(d.dialogs.shown.isEmpty());
 }
 
@@ -162,7 +162,7 @@ TEST(Drop, ALocalFileOpensAsOpenWouldAfterTheSavePrompt)
     EXPECT_EQ(d.dialogs.kinds(), QList<Kind>{Kind::Question});
     EXPECT_EQ(picture(d.image(), 3, 3), rows({"##.", "##.", "..."})) << "16 x 16 doubled";
     EXPECT_EQ(d.form->windowHandle()->title(), QStringLiteral("Tesmora ：") + file);
-    EXPECT_FALSE(d.form->state().modified);
+    EXPECT_FALSE(d.form->document().modified());
 }
 
 TEST(Drop, AnythingButOneLocalFileIsRefused)

@@ -46,7 +46,7 @@ TEST(ColourDialog, ConfirmSetsTheColourAndCancelChangesNothing)
         EXPECT_EQ(d.image().brush.color, brushWanted);
         EXPECT_EQ(f.brushcolor->color(), toQColor(brushWanted));
         EXPECT_EQ(pixelsOf(d.image()), before);
-        EXPECT_FALSE(f.state().modified);
+        EXPECT_FALSE(f.document().modified());
     }
 }
 
@@ -127,7 +127,7 @@ TEST(TransparentColour, HandsOliveToThePenOrTheBrush)
         EXPECT_FALSE(f.transcolor->bevelLowered());
         EXPECT_EQ(f.transcolor->captionColor(), QColor(Qt::black));
         EXPECT_EQ(f.transcolor->color(), QColor(128, 128, 0)) << "the transparent colour never changes";
-        EXPECT_FALSE(f.state().modified);
+        EXPECT_FALSE(f.document().modified());
         EXPECT_TRUE(d.dialogs.shown.isEmpty());
     }
 }

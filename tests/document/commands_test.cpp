@@ -127,7 +127,7 @@ TEST_F(Commands, SaveOfANewImageRunsSaveAsWithTheFiveFilters)
 
     EXPECT_EQ(title(), QStringLiteral("Tesmora ：") + path("a.bmp"));
     EXPECT_EQ(d.form->filename1Caption(), QStringLiteral("ﾌｧｲﾙﾈｰﾑ：") + path("a.bmp"));
-    EXPECT_FALSE(d.form->state().modified);
+    EXPECT_FALSE(d.form->document().modified());
     const auto saved = readBmp(path("a.bmp"));
     ASSERT_TRUE(saved);
     ASSERT_EQ(saved->width, 32);
@@ -161,11 +161,11 @@ TEST_F(Commands, OverwriteQuestionGuardsAnExistingBmp)
         if (!ok) {
             EXPECT_EQ(readAll(path("b.bmp")), QByteArray("old"));
             EXPECT_EQ(title(), QStringLiteral("Tesmora ："));
-            EXPECT_TRUE(d.form->state().modified);
+            EXPECT_TRUE(d.form->document().modified());
         } else {
             EXPECT_TRUE(readBmp(path("b.bmp")));
             EXPECT_EQ(title(), QStringLiteral("Tesmora ：") + path("b.bmp"));
-            EXPECT_FALSE(d.form->state().modified);
+            EXPECT_FALSE(d.form->document().modified());
         }
     }
 }
@@ -232,11 +232,11 @@ TEST_F(Commands, SavePromptBeforeNewAndOpen)
             EXPECT_TRUE(f.dialogs.answers.empty());
             const bool blanked = command == Command::New && c.commandGoesOn;
             EXPECT_EQ(f.image().GetPixel(3, 3), blanked ? clOlive : clBlack);
-            EXPECT_EQ(f.form->state().modified, !blanked && !c.imageSaved);
+            EXPECT_EQ(f.form->document().modified(), !blanked && !c.imageSaved);
             EXPECT_EQ(f.dialogs.kinds().contains(Kind::OpenFile), command == Command::Open && c.commandGoesOn);
             if (blanked) {
                 EXPECT_EQ(f.form->windowHandle()->title(), QStringLiteral("Tesmora ："));
-                EXPECT_EQ(f.form->state().file_name, "");
+                EXPECT_EQ(f.form->document().file_name(), "");
             }
         }
     }
@@ -281,7 +281,7 @@ TEST_F(Commands, OpenFitsAnySizeIntoTheImageAndTakesTheCheckpoint)
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
             ASSERT_EQ(d.image().GetPixel(x, y), (x / 2 == 3 && y / 2 == 5) ? clRed : clOlive) << x << "," << y;
-    EXPECT_FALSE(d.form->state().modified);
+    EXPECT_FALSE(d.form->document().modified());
     EXPECT_EQ(d.form->surfaces().Image2.GetPixel(6 * 8 + 4, 10 * 8 + 4), clRed) << "the view shows the new image";
 
     // The checkpoint holds the opened image.
@@ -356,7 +356,7 @@ TEST_F(Commands, ANameThatIsNotUtf8OpensFromTheCommandLineAndSavesUnderTheSameBy
     draw(0, 0);
     d.form->Save1->trigger();
     EXPECT_EQ(d.dialogs.kinds(), QList<Kind>{}) << "saved in place, without Save As";
-    EXPECT_EQ(d.form->state().file_name, name);
+    EXPECT_EQ(d.form->document().file_name(), name);
     std::ifstream in(name, std::ios::binary);
     const std::vector<std::uint8_t> saved{std::istreambuf_iterator<char>(in), {}};
     const auto image = bmp::decodeImage(saved);
@@ -398,7 +398,7 @@ TEST_F(Commands, FailedOpenShowsTheErrorAndChangesNothing)
         EXPECT_EQ(title(), QStringLiteral("Tesmora ：") + path("kept.bmp"));
         EXPECT_EQ(d.form->filename1Caption(), QStringLiteral("ﾌｧｲﾙﾈｰﾑ：") + path("kept.bmp"));
         EXPECT_EQ(d.image().GetPixel(2, 2), clBlack);
-        EXPECT_TRUE(d.form->state().modified);
+        EXPECT_TRUE(d.form->document().modified());
     }
 }
 
@@ -525,7 +525,7 @@ TEST_F(Commands, FailedSaveAsShowsTheErrorAndKeepsTheImageModified)
     EXPECT_EQ(d.dialogs.shown[1].caption, QStringLiteral("Tesmora"));
     EXPECT_EQ(d.dialogs.shown[1].text, QStringLiteral("ﾌｧｲﾙ %1 を作成できません.").arg(target));
     EXPECT_EQ(title(), QStringLiteral("Tesmora ：") + target);
-    EXPECT_TRUE(d.form->state().modified);
+    EXPECT_TRUE(d.form->document().modified());
 }
 
 TEST_F(Commands, AnInterruptedSaveLeavesThePreviousFileIntact)
@@ -549,7 +549,7 @@ TEST_F(Commands, AnInterruptedSaveLeavesThePreviousFileIntact)
 
     ASSERT_EQ(d.dialogs.kinds(), (QList<Kind>{Kind::SaveFile, Kind::Error}));
     EXPECT_EQ(readAll(path("keep.bmp")), before);
-    EXPECT_TRUE(d.form->state().modified);
+    EXPECT_TRUE(d.form->document().modified());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("keep.bmp")})
         << "no temporary file is left behind";
 }
@@ -575,7 +575,7 @@ TEST_F(Commands, SaveOfAnIcoDocumentAsksBeforeReplacingAnotherBmp)
     d.form->Save1->trigger();
     EXPECT_TRUE(readBmp(path("x.bmp")));
     EXPECT_EQ(title(), QStringLiteral("Tesmora ：") + path("x.bmp"));
-    EXPECT_FALSE(d.form->state().modified);
+    EXPECT_FALSE(d.form->document().modified());
 }
 
 TEST_F(Commands, AFailedSaveUnderTheBmpNameShowsThatNameInBothCaptions)
@@ -590,10 +590,10 @@ TEST_F(Commands, AFailedSaveUnderTheBmpNameShowsThatNameInBothCaptions)
     d.dialogs.shown.clear();
     d.form->Save1->trigger();
     ASSERT_EQ(d.dialogs.kinds(), QList<Kind>{Kind::Error});
-    EXPECT_EQ(d.form->state().file_name, path("y.bmp").toStdString());
+    EXPECT_EQ(d.form->document().file_name(), path("y.bmp").toStdString());
     EXPECT_EQ(title(), QStringLiteral("Tesmora ：") + path("y.bmp"));
     EXPECT_EQ(d.form->filename1Caption(), QStringLiteral("ﾌｧｲﾙﾈｰﾑ：") + path("y.bmp"));
-    EXPECT_TRUE(d.form->state().modified);
+    EXPECT_TRUE(d.form->document().modified());
 }
 
 TEST_F(Commands, ClosingWithUnsavedWorkAsksYesNoCancel)
@@ -639,7 +639,7 @@ TEST_F(Commands, ClosingWithUnsavedWorkAsksYesNoCancel)
         }
         if (!c.closes) {
             EXPECT_EQ(f.image().GetPixel(3, 3), clBlack) << "the drawing is still there";
-            EXPECT_TRUE(f.form->state().modified);
+            EXPECT_TRUE(f.form->document().modified());
         }
     }
 }

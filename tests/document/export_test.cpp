@@ -71,9 +71,9 @@ TEST_F(Export, WritesTheChosenFormatAndLeavesTheDocumentAsItWas)
         const QByteArray written = readAll(path(QString::fromUtf8(c.written)));
         EXPECT_TRUE(written.startsWith(QByteArray(c.signature, 4)));
         EXPECT_EQ(readBack(path(QString::fromUtf8(c.written))), image) << "olive comes back as olive";
-        EXPECT_EQ(d.form->state().file_name, "");
+        EXPECT_EQ(d.form->document().file_name(), "");
         EXPECT_EQ(d.form->windowHandle()->title(), QStringLiteral("Tesmora ："));
-        EXPECT_TRUE(d.form->state().modified);
+        EXPECT_TRUE(d.form->document().modified());
     }
 }
 

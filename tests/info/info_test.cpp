@@ -75,8 +75,8 @@ TEST(InformationMessages, ChangeNeitherImageNorState)
     f.About1->trigger();
     QTest::mouseMove(f.pos_x, QPoint(2, 2));
     EXPECT_TRUE(std::equal(before.begin(), before.end(), d.image().pixels().begin()));
-    EXPECT_FALSE(f.state().modified);
-    EXPECT_EQ(f.state().file_name, "");
+    EXPECT_FALSE(f.document().modified());
+    EXPECT_EQ(f.document().file_name(), "");
 }
 
 } // namespace

@@ -220,6 +220,8 @@ TEST(SurfaceTest, WriteCountMovesOnWritesAndNeverOnReads)
         {"StretchBlt into it", [&](Surface& s) { StretchBlt(s, whole, other, quarter); }, true},
         {"writableRow", [](Surface& s) { s.writableRow(2)[0] = clBlack; }, true},
         {"writablePixels", [](Surface& s) { s.writablePixels()[0] = clBlack; }, true},
+        {"assignPixels", [](Surface& s) { s.assignPixels(std::vector<Colour>(16, clBlack)); }, true},
+        {"assignPixels refused", [](Surface& s) { s.assignPixels(std::vector<Colour>(15, clBlack)); }, false},
     };
     for (const Case& c : cases) {
         Surface s(4, 4);

@@ -74,7 +74,7 @@ TEST(ToolWiring, EachToolButtonDrivesItsTool)
         EXPECT_EQ(d.form->state().pen_color, state.pen_color);
         EXPECT_EQ(d.image().pen.color, surfaces.Image1.pen.color);
         EXPECT_EQ(d.image().brush.color, surfaces.Image1.brush.color);
-        EXPECT_EQ(d.form->state().modified, pressed.modification == Modification::Modified);
+        EXPECT_EQ(d.form->document().modified(), pressed.modification == Modification::Modified);
         EXPECT_FALSE(d.form->state().drawing);
     }
 }
@@ -174,7 +174,7 @@ TEST(CoordinateLabels, FollowThePointerInsideAndOutsideTheView)
         EXPECT_EQ(f.pos_x->text(), QString::fromUtf8(c.x)) << c.view.x();
         EXPECT_EQ(f.pos_y->text(), QString::fromUtf8(c.y)) << c.view.y();
     }
-    EXPECT_FALSE(f.state().modified);
+    EXPECT_FALSE(f.document().modified());
     for (Colour c : d.image().pixels())
         ASSERT_EQ(c, clOlive);
 
