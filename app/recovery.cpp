@@ -4,6 +4,7 @@
 
 #include "app/history_window.h"
 #include "info/info.h"
+#include "recovery/file_identity.h"
 
 #include <algorithm>
 #include <cstring>
@@ -64,10 +65,11 @@ void TForm1::restoreFrom(const recovery::History& recovered)
     const recovery::StepInfo last = recovered.info(0);
     const recovery::Image& image = recovered.newestImage();
     std::memcpy(m_surfaces.Image1.writablePixels().data(), image.data(), image.size() * sizeof(Colour));
-    // A file changed since (saved by another program, replaced, gone) is not
-    // this work's file any more: Save then asks where, instead of writing
-    // over someone else's newer file.
-    const bool sameFile = last.file && recovery::currentIdentity(last.fileName) == last.file;
+    // A file changed since (saved by another program, replaced, gone, or
+    // rewritten with its old time put back) is not this work's file any
+    // more: Save then asks where, instead of writing over someone else's
+    // newer file.
+    const bool sameFile = last.file && recovery::isSameFile(*last.file, last.fileName);
     m_state.file_name = sameFile ? last.fileName : std::string();
     applyTitle();
     m_state.modified = true;

@@ -1,6 +1,6 @@
 #include "recovery/recorder.h"
 
-#include <sys/stat.h>
+#include "recovery/file_identity.h"
 
 #include <algorithm>
 
@@ -116,19 +116,6 @@ void Recorder::closeForSignal()
     else
         m_writer->closeAndRemove();
     m_writer.reset();
-}
-
-std::optional<FileIdentity> currentIdentity(const std::string& path)
-{
-    struct stat st{};
-    if (path.empty() || ::lstat(path.c_str(), &st) != 0)
-        return std::nullopt;
-    FileIdentity identity;
-    identity.device = static_cast<std::uint64_t>(st.st_dev);
-    identity.inode = static_cast<std::uint64_t>(st.st_ino);
-    identity.size = static_cast<std::int64_t>(st.st_size);
-    identity.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-    return identity;
 }
 
 } // namespace tesmora::recovery

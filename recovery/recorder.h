@@ -80,8 +80,4 @@ private:
     std::optional<FileIdentity> m_identity;
 };
 
-// The identity of the file at path now, without following a last link;
-// nothing when it cannot be read.
-std::optional<FileIdentity> currentIdentity(const std::string& path);
-
 } // namespace tesmora::recovery
