@@ -1,6 +1,7 @@
 #include "recovery/journal_reader.h"
 
 #include "recovery/journal_format.h"
+#include "recovery/record_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -53,8 +54,8 @@ public:
     }
 
     JournalFile(JournalFile&& other) noexcept :
-        m_fd(std::exchange(other.m_fd, -1)), m_buffer(std::move(other.m_buffer)), m_at(other.m_at), m_end(other.m_end),
-        m_eof(other.m_eof)
+        m_fd(std::exchange(other.m_fd, -1)), m_buffer(std::move(other.m_buffer)), m_bufferStart(other.m_bufferStart),
+        m_at(other.m_at), m_end(other.m_end), m_eof(other.m_eof), m_lastPlace(other.m_lastPlace)
     {
     }
     JournalFile& operator=(JournalFile&&) = delete;
@@ -65,6 +66,10 @@ public:
     }
 
     int fd() const noexcept { return m_fd; }
+    // Lets other runs at the file again, while it stays open here.
+    void unlock() noexcept { ::flock(m_fd, LOCK_UN); }
+    // Where the record next() returned last lies in the file.
+    RecordPlace lastPlace() const noexcept { return m_lastPlace; }
 
     format::HeaderCheck header()
     {
@@ -95,6 +100,7 @@ public:
         if (format::crcOfRecord(record.substr(4, 4 + length)) != format::readU32(p + whole - 4))
             return Next::Damaged;
         payload = record.substr(format::kRecordHeaderSize, length);
+        m_lastPlace = {m_bufferStart + m_at, static_cast<std::uint32_t>(whole)};
         m_at += whole;
         return Next::Record;
     }
@@ -118,6 +124,7 @@ private:
         if (m_eof)
             return false;
         std::memmove(m_buffer.data(), m_buffer.data() + m_at, m_end - m_at);
+        m_bufferStart += m_at;
         m_end -= m_at;
         m_at = 0;
         while (m_end < n) {
@@ -135,9 +142,11 @@ private:
 
     int m_fd;
     std::string m_buffer;
+    std::uint64_t m_bufferStart = 0; // where in the file m_buffer begins
     std::size_t m_at = 0;
     std::size_t m_end = 0;
     bool m_eof = false;
+    RecordPlace m_lastPlace;
 };
 
 // Calls onStep(payload) for each whole step, in order, and says whether
@@ -233,15 +242,25 @@ std::optional<History> loadJournal(const JournalFolder& folder, std::string_view
     std::optional<JournalFile> file = openReadable(folder, name);
     if (!file)
         return std::nullopt;
-    History history(budgetBytes);
+    // The history reads its old steps back from this file, through a
+    // descriptor of its own that outlives the walk.
+    const int readFd = ::fcntl(file->fd(), F_DUPFD_CLOEXEC, 0);
+    if (readFd < 0)
+        return std::nullopt;
+    History history(budgetBytes, std::make_shared<const RecordFile>(readFd));
     Step step;
     walk(*file, [&](format::Payload& payload) {
+        // Every change is applied once here, so one that cannot be is found
+        // now and ends the steps, as a damaged record would.
         if (!format::unpackImage(payload.packedImage, payload.form, step.image))
             return false;
         step.info = std::move(payload.info);
-        history.push(step);
+        history.push(step, {payload.form, std::string(payload.packedImage)}, file->lastPlace());
         return true;
     });
+    // The duplicate shares the lock; the file is ours to adopt or discard
+    // now, as any run's.
+    file->unlock();
     if (history.empty())
         return std::nullopt;
     return history;
