@@ -148,6 +148,7 @@ HistoryWindow::HistoryWindow(const recovery::History& history, QWidget* parent) 
         if (first == 0)
             m_newestAdded = true;
     });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_newestAdded = true; });
 
     selectRow(0);
     updateMergedNote();

@@ -49,7 +49,8 @@ private:
     QListView* m_list;
     QPushButton* m_restore;
     bool m_placed = false;
-    // Set when steps come in at the top of the rows.
+    // Set when steps come in at the top of the rows, or the rows start
+    // afresh.
     bool m_newestAdded = false;
 };
 
