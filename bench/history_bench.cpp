@@ -141,7 +141,7 @@ void noisyRecord(benchmark::State& state)
     state.counters["time_per_step"] = benchmark::Counter(
         static_cast<double>(kNoisySteps), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(noisyRecord)->Name("noisy_record_6000_steps")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(noisyRecord)->Name("noisy_record_6000_steps")->Unit(benchmark::kMillisecond);
 
 // A screenful of old rows, as the history window draws them when scrolled
 // far down: each row's info and image.
@@ -204,6 +204,6 @@ void noisyRecover(benchmark::State& state)
     }
     state.counters["steps_kept"] = static_cast<double>(kept);
 }
-BENCHMARK(noisyRecover)->Name("noisy_recover_6000_steps")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(noisyRecover)->Name("noisy_recover_6000_steps")->Unit(benchmark::kMillisecond);
 
 } // namespace
