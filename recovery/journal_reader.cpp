@@ -1,6 +1,7 @@
 #include "recovery/journal_reader.h"
 
 #include "recovery/journal_format.h"
+#include "recovery/record_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -54,8 +55,8 @@ public:
     }
 
     JournalFile(JournalFile&& other) noexcept :
-        m_fd(std::exchange(other.m_fd, -1)), m_buffer(std::move(other.m_buffer)), m_at(other.m_at), m_end(other.m_end),
-        m_eof(other.m_eof)
+        m_fd(std::exchange(other.m_fd, -1)), m_buffer(std::move(other.m_buffer)), m_bufferStart(other.m_bufferStart),
+        m_at(other.m_at), m_end(other.m_end), m_eof(other.m_eof), m_lastPlace(other.m_lastPlace)
     {
     }
     JournalFile& operator=(JournalFile&&) = delete;
@@ -66,6 +67,10 @@ public:
     }
 
     int fd() const noexcept { return m_fd; }
+    // Lets other runs at the file again, while it stays open here.
+    void unlock() noexcept { ::flock(m_fd, LOCK_UN); }
+    // Where the record next() returned last lies in the file.
+    RecordPlace lastPlace() const noexcept { return m_lastPlace; }
 
     // Up to n bytes from where reading stands, fewer at the end of the file;
     // valid until the next read.
@@ -103,6 +108,7 @@ public:
         if (!checked)
             return Next::Damaged;
         payload = *checked;
+        m_lastPlace = {m_bufferStart + m_at, static_cast<std::uint32_t>(whole)};
         m_at += whole;
         return Next::Record;
     }
@@ -126,6 +132,7 @@ private:
         if (m_eof)
             return false;
         std::memmove(m_buffer.data(), m_buffer.data() + m_at, m_end - m_at);
+        m_bufferStart += m_at;
         m_end -= m_at;
         m_at = 0;
         while (m_end < n) {
@@ -143,9 +150,11 @@ private:
 
     int m_fd;
     std::string m_buffer;
+    std::uint64_t m_bufferStart = 0; // where in the file m_buffer begins
     std::size_t m_at = 0;
     std::size_t m_end = 0;
     bool m_eof = false;
+    RecordPlace m_lastPlace;
 };
 
 // Calls onStep(payload) for each whole step, in order, and says whether
@@ -268,15 +277,25 @@ std::optional<History> loadJournal(const JournalFolder& folder, std::string_view
     std::optional<JournalFile> file = openReadable(folder, name);
     if (!file)
         return std::nullopt;
-    History history(budgetBytes);
+    // The history reads its old steps back from this file, through a
+    // descriptor of its own that outlives the walk.
+    const int readFd = ::fcntl(file->fd(), F_DUPFD_CLOEXEC, 0);
+    if (readFd < 0)
+        return std::nullopt;
+    History history(budgetBytes, std::make_shared<const RecordFile>(readFd));
     Step step;
     walk(*file, [&](format::Payload& payload) {
+        // Every change is applied once here, so one that cannot be is found
+        // now and ends the steps, as a damaged record would.
         if (!format::unpackImage(payload.packedImage, payload.form, step.image))
             return false;
         step.info = std::move(payload.info);
-        history.push(step);
+        history.push(step, {payload.form, std::string(payload.packedImage)}, file->lastPlace());
         return true;
     });
+    // The duplicate shares the lock; the file is ours to adopt or discard
+    // now, as any run's.
+    file->unlock();
     if (history.empty())
         return std::nullopt;
     return history;

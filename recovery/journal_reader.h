@@ -33,8 +33,10 @@ std::vector<JournalSummary> findAbandoned(const JournalFolder& folder);
 std::optional<Image> lastImage(const JournalFolder& folder, std::string_view name);
 
 // All whole steps of a journal, for the history or for adopting into this
-// run's journal (JournalWriter::adopt, then discardJournal). Nothing when
-// the journal is live, gone, not a journal of ours or has no whole step.
+// run's journal (Recorder::adopt, then discardJournal). The history reads
+// its old steps back from the file, which it keeps open, unlocked, for its
+// life. Nothing when the journal is live, gone, not a journal of ours or
+// has no whole step.
 std::optional<History> loadJournal(
     const JournalFolder& folder, std::string_view name, std::size_t budgetBytes = History::kDefaultBudget);
 
