@@ -1,6 +1,6 @@
 #include "bmp_big_picture.h"
 
-#include "formats/byte_order.h"
+#include "core/byte_order.h"
 
 #include <cstddef>
 

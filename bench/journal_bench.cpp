@@ -7,6 +7,7 @@
 #include "recovery/history.h"
 #include "recovery/journal_reader.h"
 #include "recovery/journal_writer.h"
+#include "recovery/recorder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -160,6 +161,29 @@ void historyPush(benchmark::State& state)
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(historyPush)->Name("history_push_10000_steps")->Unit(benchmark::kMillisecond);
+
+// A whole step as the window takes it: kept in the history and written to
+// the journal.
+void recorderRecord(benchmark::State& state)
+{
+    const std::vector<Step>& steps = theSession();
+    TempState temp;
+    const JournalFolder folder = temp.folder();
+    for (auto _ : state) {
+        Recorder recorder;
+        recorder.startJournal(folder);
+        for (const Step& step : steps) {
+            recorder.record({step.info.kind, step.info.tool},
+                {step.info.fileName, step.info.modified, std::span<const Colour>(step.image)});
+        }
+        state.PauseTiming();
+        recorder.closeAndRemove();
+        state.ResumeTiming();
+    }
+    state.counters["time_per_step"] = benchmark::Counter(static_cast<double>(kSessionSteps),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(recorderRecord)->Name("recorder_record_10000_steps")->Unit(benchmark::kMillisecond);
 
 // Showing an old step in the history: a whole image and up to 63 changes.
 void historyImage(benchmark::State& state)

@@ -60,7 +60,11 @@ def main():
         for name in cases:
             homes[name] = tempfile.mkdtemp(prefix="tesmora-start-")
         damaged_journals(os.path.join(homes["100 damaged journals"], ".local", "state", "tesmora"), 100)
-        for run in range(args.runs + 1):  # the first round warms the caches
+        # The first round warms the caches; its start also sets aside the
+        # journals of ours damaged before their first step (the newer format
+        # whose check fails and the record claiming 4 GiB) and says so, so
+        # the timed starts scan the other three kinds.
+        for run in range(args.runs + 1):
             for name, binary in cases.items():
                 editors = ce.Editors(display, binary, homes[name])
                 editors.env["DBUS_SESSION_BUS_ADDRESS"] = bus.address

@@ -1,7 +1,7 @@
 #include "formats/bmp.h"
 
+#include "core/byte_order.h"
 #include "formats/bmp_header.h"
-#include "formats/byte_order.h"
 #include "formats/png_file.h"
 
 #include <algorithm>

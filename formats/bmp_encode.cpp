@@ -1,6 +1,6 @@
 #include "formats/bmp.h"
 
-#include "formats/byte_order.h"
+#include "core/byte_order.h"
 #include "formats/dib_layout.h"
 
 #include <algorithm>

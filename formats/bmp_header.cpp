@@ -1,6 +1,6 @@
 #include "formats/bmp_header.h"
 
-#include "formats/byte_order.h"
+#include "core/byte_order.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 // Where the fields of a BMP's headers lie. ICO and CUR images carry the
 // same info header, so their reader and writer use this too.
 
-#include "formats/byte_order.h"
+#include "core/byte_order.h"
 
 #include <cstddef>
 #include <cstdint>

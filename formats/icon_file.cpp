@@ -1,7 +1,7 @@
 #include "formats/icon_file.h"
 
+#include "core/byte_order.h"
 #include "formats/bmp.h"
-#include "formats/byte_order.h"
 #include "formats/dib_layout.h"
 #include "formats/olive_alpha.h"
 #include "formats/png_file.h"

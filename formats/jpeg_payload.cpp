@@ -1,6 +1,6 @@
 #include "formats/jpeg_payload.h"
 
-#include "formats/byte_order.h"
+#include "core/byte_order.h"
 
 #include <algorithm>
 

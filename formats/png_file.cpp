@@ -1,6 +1,6 @@
 #include "formats/png_file.h"
 
-#include "formats/byte_order.h"
+#include "core/byte_order.h"
 #include "formats/olive_alpha.h"
 
 #include <zlib.h>

@@ -1,7 +1,7 @@
 #include "formats/png_payload.h"
 
+#include "core/byte_order.h"
 #include "formats/bmp.h"
-#include "formats/byte_order.h"
 #include "formats/png_file.h"
 
 #include <zlib.h>

@@ -1,5 +1,7 @@
 #include "recovery/journal_format.h"
 
+#include "core/byte_order.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -25,36 +27,12 @@ constexpr std::uint8_t kModified = 1;
 constexpr std::uint8_t kHasFile = 2;
 constexpr std::uint8_t kWhole = 4;
 constexpr std::uint8_t kPixels = 8;
-
-void putU16(std::string& out, std::uint16_t v)
-{
-    out.push_back(static_cast<char>(v & 0xFFu));
-    out.push_back(static_cast<char>(v >> 8));
-}
-
-void putU32(std::string& out, std::uint32_t v)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<char>((v >> shift) & 0xFFu));
-}
-
-void putU64(std::string& out, std::uint64_t v)
-{
-    for (int shift = 0; shift < 64; shift += 8)
-        out.push_back(static_cast<char>((v >> shift) & 0xFFu));
-}
-
-const unsigned char* bytesOf(std::string_view s) noexcept { return reinterpret_cast<const unsigned char*>(s.data()); }
-
-std::uint64_t readU64(const unsigned char* p) noexcept
-{
-    return std::uint64_t{readU32(p)} | std::uint64_t{readU32(p + 4)} << 32;
-}
+constexpr std::uint8_t kHasDigest = 16;
 
 std::uint32_t crc(std::string_view bytes) noexcept
 {
     // Every caller's bytes are bounded by kMaxPayload, far below uInt's range.
-    return static_cast<std::uint32_t>(crc32(0, bytesOf(bytes), static_cast<uInt>(bytes.size())));
+    return static_cast<std::uint32_t>(crc32(0, bytesOf(bytes).data(), static_cast<uInt>(bytes.size())));
 }
 
 void toPlanes(const Image& image, const Image* previous, Planes& planes) noexcept
@@ -110,23 +88,31 @@ struct Inflater {
 
 std::string fileHeader()
 {
-    std::string header(kFileMagic);
-    putU32(header, kFormatVersion);
-    putU32(header, crc(header));
+    std::string header(kFileHeaderSize, '\0');
+    header.replace(kHeaderMagic.at, kHeaderMagic.size, kFileMagic);
+    auto* p = reinterpret_cast<std::uint8_t*>(header.data());
+    putLe32(p + kHeaderVersion.at, kFormatVersion);
+    putLe32(p + kHeaderCrc.at, crc(std::string_view(header).substr(0, kHeaderCrc.at)));
     return header;
 }
 
 HeaderCheck checkFileHeader(std::string_view header)
 {
-    if (header.size() < kFileHeaderSize || header.substr(0, kFileMagic.size()) != kFileMagic)
+    if (header.size() < kFileHeaderSize || header.substr(kHeaderMagic.at, kHeaderMagic.size) != kFileMagic)
         return HeaderCheck::NotAJournal;
-    const unsigned char* p = bytesOf(header);
-    if (readU32(p + 12) != crc(header.substr(0, 12)))
+    if (le32(header, kHeaderCrc.at) != crc(header.substr(0, kHeaderCrc.at)))
         return HeaderCheck::NotAJournal;
-    const std::uint32_t version = readU32(p + 8);
+    const std::uint32_t version = le32(header, kHeaderVersion.at);
     if (version > kFormatVersion)
         return HeaderCheck::NewerVersion;
     return version == kFormatVersion ? HeaderCheck::Ok : HeaderCheck::NotAJournal;
+}
+
+bool looksLikeJournal(std::string_view start) noexcept
+{
+    constexpr std::size_t firstRecordMagic = kFileHeaderSize + kRecordMagicField.at;
+    return start.substr(kHeaderMagic.at, kHeaderMagic.size) == kFileMagic ||
+        (start.size() >= firstRecordMagic + kRecordMagicField.size && le32(start, firstRecordMagic) == kRecordMagic);
 }
 
 namespace {
@@ -158,7 +144,7 @@ bool inflated(std::string_view packed, Planes& planes)
     if (!inflater.ready)
         return false;
     z_stream& stream = inflater.stream;
-    stream.next_in = const_cast<Bytef*>(bytesOf(packed));
+    stream.next_in = const_cast<Bytef*>(bytesOf(packed).data());
     stream.avail_in = static_cast<uInt>(packed.size());
     stream.next_out = planes.data();
     stream.avail_out = static_cast<uInt>(kImageBytes);
@@ -178,8 +164,8 @@ ImagePacker::Packed packImage(const Image& image, const Image* previous)
         std::string listed;
         for (std::size_t i = 0; i < kPixelCount && listed.size() <= kMaxListedPixels * kListedPixelBytes; ++i) {
             if (const Colour change = image[i] ^ (*previous)[i]) {
-                putU16(listed, static_cast<std::uint16_t>(i));
-                putU32(listed, change);
+                appendLe16(listed, static_cast<std::uint16_t>(i));
+                appendLe32(listed, change);
             }
         }
         if (listed.size() <= kMaxListedPixels * kListedPixelBytes)
@@ -205,15 +191,16 @@ bool unpackPlanes(std::string_view packed, ImageForm form, Planes& planes)
     case ImageForm::Pixels: {
         if (packed.size() % kListedPixelBytes != 0 || packed.size() > kMaxListedPixels * kListedPixelBytes)
             return false;
-        const unsigned char* p = bytesOf(packed);
+        const std::span<const std::uint8_t> p = bytesOf(packed);
         std::size_t next = 0; // the lowest index the next entry may have
         for (std::size_t at = 0; at < packed.size(); at += kListedPixelBytes) {
-            const std::size_t index = std::size_t{p[at]} | std::size_t{p[at + 1]} << 8;
+            const std::size_t index = le16(p, at + kListedIndex.at);
             if (index < next || index >= kPixelCount)
                 return false;
             next = index + 1;
-            for (std::size_t plane = 0; plane < 4; ++plane)
-                planes[plane * kPixelCount + index] ^= p[at + 2 + plane];
+            // The change's bytes, least significant first, are the planes'.
+            for (std::size_t plane = 0; plane < kListedChange.size; ++plane)
+                planes[plane * kPixelCount + index] ^= p[at + kListedChange.at + plane];
         }
         return true;
     }
@@ -255,71 +242,107 @@ ImagePacker::Packed ImagePacker::pack(const Image& image)
 
 std::uint32_t crcOfRecord(std::string_view lengthAndPayload) noexcept { return crc(lengthAndPayload); }
 
+std::optional<std::size_t> payloadLength(std::string_view recordHeader) noexcept
+{
+    if (recordHeader.size() < kRecordHeaderSize || le32(recordHeader, kRecordMagicField.at) != kRecordMagic)
+        return std::nullopt;
+    const std::size_t length = le32(recordHeader, kRecordLength.at);
+    if (length > kMaxPayload)
+        return std::nullopt;
+    return length;
+}
+
+std::optional<std::string_view> checkedPayload(std::string_view record) noexcept
+{
+    if (record.size() < kRecordHeaderSize + kRecordTrailerSize)
+        return std::nullopt;
+    const std::size_t trailer = record.size() - kRecordTrailerSize;
+    if (crc(record.substr(kRecordLength.at, trailer - kRecordLength.at)) != le32(record, trailer))
+        return std::nullopt;
+    return record.substr(kRecordHeaderSize, trailer - kRecordHeaderSize);
+}
+
 void appendRecord(std::string& out, const StepInfo& info, ImageForm form, std::string_view packedImage)
 {
     // Longer names cannot be opened anyway; an empty name is honest about it.
     const std::string_view name = info.fileName.size() <= kMaxNameBytes ? std::string_view(info.fileName) : "";
-    const std::size_t start = out.size();
-    putU32(out, kRecordMagic);
-    putU32(out, static_cast<std::uint32_t>(kFixedPayload + name.size() + packedImage.size()));
-    out.push_back(static_cast<char>(info.kind));
-    out.push_back(static_cast<char>(info.tool ? static_cast<std::uint8_t>(*info.tool) : kNoTool));
+    const FileIdentity file = info.file.value_or(FileIdentity{});
     std::uint8_t flags = form == ImageForm::Whole ? kWhole : form == ImageForm::Pixels ? kPixels : 0;
     if (info.modified)
         flags |= kModified;
     if (info.file)
         flags |= kHasFile;
-    out.push_back(static_cast<char>(flags));
-    out.push_back(0);
-    putU64(out, static_cast<std::uint64_t>(info.timeMs));
-    const FileIdentity file = info.file.value_or(FileIdentity{});
-    putU64(out, file.device);
-    putU64(out, file.inode);
-    putU64(out, static_cast<std::uint64_t>(file.size));
-    putU64(out, static_cast<std::uint64_t>(file.mtimeNs));
-    putU16(out, static_cast<std::uint16_t>(name.size()));
-    out.append(name);
-    putU16(out, static_cast<std::uint16_t>(packedImage.size()));
-    out.append(packedImage);
-    putU32(out, crc(std::string_view(out).substr(start + 4)));
+    if (info.file && file.contentDigest)
+        flags |= kHasDigest;
+    const std::size_t digestSize = flags & kHasDigest ? kDigestSize : 0;
+
+    const std::size_t start = out.size();
+    std::array<std::uint8_t, kRecordHeaderSize> header;
+    putLe32(header.data() + kRecordMagicField.at, kRecordMagic);
+    putLe32(header.data() + kRecordLength.at,
+        static_cast<std::uint32_t>(kFixedPayload + digestSize + name.size() + packedImage.size()));
+    out.append(header.begin(), header.end());
+
+    std::array<std::uint8_t, kPayloadMtime.end()> fixed{}; // the zero field stays zero
+    fixed[kPayloadKind.at] = static_cast<std::uint8_t>(info.kind);
+    fixed[kPayloadTool.at] = info.tool ? static_cast<std::uint8_t>(*info.tool) : kNoTool;
+    fixed[kPayloadFlags.at] = flags;
+    putLe64(fixed.data() + kPayloadTime.at, static_cast<std::uint64_t>(info.timeMs));
+    putLe64(fixed.data() + kPayloadDevice.at, file.device);
+    putLe64(fixed.data() + kPayloadInode.at, file.inode);
+    putLe64(fixed.data() + kPayloadSize.at, static_cast<std::uint64_t>(file.size));
+    putLe64(fixed.data() + kPayloadMtime.at, static_cast<std::uint64_t>(file.mtimeNs));
+    out.append(fixed.begin(), fixed.end());
+    if (digestSize != 0)
+        appendLe64(out, *file.contentDigest);
+    appendLe16Prefixed(out, name);
+    appendLe16Prefixed(out, packedImage);
+    appendLe32(out, crc(std::string_view(out).substr(start + kRecordLength.at)));
 }
 
 std::optional<Payload> parsePayload(std::string_view payload)
 {
     if (payload.size() < kFixedPayload || payload.size() > kMaxPayload)
         return std::nullopt;
-    const unsigned char* p = bytesOf(payload);
+    const std::span<const std::uint8_t> p = bytesOf(payload);
     Payload parsed;
-    if (p[0] > kLastStepKind || p[3] != 0)
+    if (p[kPayloadKind.at] > kLastStepKind || p[kPayloadZero.at] != 0)
         return std::nullopt;
-    parsed.info.kind = static_cast<StepKind>(p[0]);
-    if (p[1] != kNoTool) {
-        if (p[1] > static_cast<std::uint8_t>(Tool::spoite))
+    parsed.info.kind = static_cast<StepKind>(p[kPayloadKind.at]);
+    if (const std::uint8_t tool = p[kPayloadTool.at]; tool != kNoTool) {
+        if (tool > static_cast<std::uint8_t>(Tool::spoite))
             return std::nullopt;
-        parsed.info.tool = static_cast<Tool>(p[1]);
+        parsed.info.tool = static_cast<Tool>(tool);
     }
-    const std::uint8_t flags = p[2];
-    if ((flags & ~(kModified | kHasFile | kWhole | kPixels)) != 0 || (flags & (kWhole | kPixels)) == (kWhole | kPixels))
+    const std::uint8_t flags = p[kPayloadFlags.at];
+    if ((flags & ~(kModified | kHasFile | kWhole | kPixels | kHasDigest)) != 0 ||
+        (flags & (kWhole | kPixels)) == (kWhole | kPixels) || (flags & (kHasFile | kHasDigest)) == kHasDigest)
         return std::nullopt;
     parsed.info.modified = (flags & kModified) != 0;
     parsed.form = flags & kWhole ? ImageForm::Whole : flags & kPixels ? ImageForm::Pixels : ImageForm::Change;
-    parsed.info.timeMs = static_cast<std::int64_t>(readU64(p + 4));
+    parsed.info.timeMs = static_cast<std::int64_t>(le64(p, kPayloadTime.at));
+    std::size_t at = kPayloadMtime.end();
     if (flags & kHasFile) {
-        parsed.info.file = FileIdentity{readU64(p + 12), readU64(p + 20), static_cast<std::int64_t>(readU64(p + 28)),
-            static_cast<std::int64_t>(readU64(p + 36))};
+        FileIdentity& file = parsed.info.file.emplace();
+        file.device = le64(p, kPayloadDevice.at);
+        file.inode = le64(p, kPayloadInode.at);
+        file.size = static_cast<std::int64_t>(le64(p, kPayloadSize.at));
+        file.mtimeNs = static_cast<std::int64_t>(le64(p, kPayloadMtime.at));
+        if (flags & kHasDigest) {
+            if (payload.size() < kFixedPayload + kDigestSize)
+                return std::nullopt;
+            file.contentDigest = le64(p, at);
+            at += kDigestSize;
+        }
     }
-    std::size_t at = 44;
-    const std::size_t nameLength = std::size_t{p[at]} | std::size_t{p[at + 1]} << 8;
-    at += 2;
-    if (nameLength > kMaxNameBytes || payload.size() < at + nameLength + 2)
+    const std::optional<std::string_view> name = le16Prefixed(payload, at);
+    if (!name || name->size() > kMaxNameBytes)
         return std::nullopt;
-    parsed.info.fileName.assign(payload.substr(at, nameLength));
-    at += nameLength;
-    const std::size_t imageLength = std::size_t{p[at]} | std::size_t{p[at + 1]} << 8;
-    at += 2;
-    if (imageLength > kMaxPackedImage || payload.size() != at + imageLength)
+    parsed.info.fileName.assign(*name);
+    const std::optional<std::string_view> image = le16Prefixed(payload, at);
+    if (!image || image->size() > kMaxPackedImage || at != payload.size())
         return std::nullopt;
-    parsed.packedImage = payload.substr(at, imageLength);
+    parsed.packedImage = *image;
     return parsed;
 }
 

@@ -1,6 +1,7 @@
 #include "recovery/journal_reader.h"
 
 #include "recovery/journal_format.h"
+#include "recovery/record_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -53,8 +55,8 @@ public:
     }
 
     JournalFile(JournalFile&& other) noexcept :
-        m_fd(std::exchange(other.m_fd, -1)), m_buffer(std::move(other.m_buffer)), m_at(other.m_at), m_end(other.m_end),
-        m_eof(other.m_eof)
+        m_fd(std::exchange(other.m_fd, -1)), m_buffer(std::move(other.m_buffer)), m_bufferStart(other.m_bufferStart),
+        m_at(other.m_at), m_end(other.m_end), m_eof(other.m_eof), m_lastPlace(other.m_lastPlace)
     {
     }
     JournalFile& operator=(JournalFile&&) = delete;
@@ -65,6 +67,18 @@ public:
     }
 
     int fd() const noexcept { return m_fd; }
+    // Lets other runs at the file again, while it stays open here.
+    void unlock() noexcept { ::flock(m_fd, LOCK_UN); }
+    // Where the record next() returned last lies in the file.
+    RecordPlace lastPlace() const noexcept { return m_lastPlace; }
+
+    // Up to n bytes from where reading stands, fewer at the end of the file;
+    // valid until the next read.
+    std::string_view peek(std::size_t n)
+    {
+        fill(n);
+        return available().substr(0, n);
+    }
 
     format::HeaderCheck header()
     {
@@ -83,18 +97,18 @@ public:
             return Next::End;
         if (!fill(format::kRecordHeaderSize))
             return Next::Damaged;
-        const auto* p = reinterpret_cast<const unsigned char*>(m_buffer.data() + m_at);
-        const std::size_t length = format::readU32(p + 4);
-        if (format::readU32(p) != format::kRecordMagic || length > format::kMaxPayload)
+        const std::optional<std::size_t> length =
+            format::payloadLength(available().substr(0, format::kRecordHeaderSize));
+        if (!length)
             return Next::Damaged;
-        const std::size_t whole = format::kRecordHeaderSize + length + format::kRecordTrailerSize;
+        const std::size_t whole = format::kRecordHeaderSize + *length + format::kRecordTrailerSize;
         if (!fill(whole))
             return Next::Damaged;
-        p = reinterpret_cast<const unsigned char*>(m_buffer.data() + m_at);
-        const std::string_view record(m_buffer.data() + m_at, whole);
-        if (format::crcOfRecord(record.substr(4, 4 + length)) != format::readU32(p + whole - 4))
+        const std::optional<std::string_view> checked = format::checkedPayload(available().substr(0, whole));
+        if (!checked)
             return Next::Damaged;
-        payload = record.substr(format::kRecordHeaderSize, length);
+        payload = *checked;
+        m_lastPlace = {m_bufferStart + m_at, static_cast<std::uint32_t>(whole)};
         m_at += whole;
         return Next::Record;
     }
@@ -118,6 +132,7 @@ private:
         if (m_eof)
             return false;
         std::memmove(m_buffer.data(), m_buffer.data() + m_at, m_end - m_at);
+        m_bufferStart += m_at;
         m_end -= m_at;
         m_at = 0;
         while (m_end < n) {
@@ -135,9 +150,11 @@ private:
 
     int m_fd;
     std::string m_buffer;
+    std::uint64_t m_bufferStart = 0; // where in the file m_buffer begins
     std::size_t m_at = 0;
     std::size_t m_end = 0;
     bool m_eof = false;
+    RecordPlace m_lastPlace;
 };
 
 // Calls onStep(payload) for each whole step, in order, and says whether
@@ -168,25 +185,53 @@ std::optional<JournalFile> openReadable(const JournalFolder& folder, std::string
     return file;
 }
 
+// Whether a freshly opened journal file is one of ours that holds
+// something, yet not one whole step.
+bool unreadable(JournalFile& file)
+{
+    const std::string_view start = file.peek(format::kFileHeaderSize + format::kRecordHeaderSize);
+    if (start.size() <= format::kFileHeaderSize || !format::looksLikeJournal(start))
+        return false;
+    switch (file.header()) {
+    case format::HeaderCheck::NotAJournal: return true;
+    case format::HeaderCheck::NewerVersion: return false; // a newer program's to read
+    case format::HeaderCheck::Ok: break;
+    }
+    bool whole = false;
+    walk(file, [&whole](const format::Payload&) {
+        whole = true;
+        return false;
+    });
+    return !whole;
+}
+
+// Calls onName with each name in the journal folder.
+template <typename OnName> void forEachName(const JournalFolder& folder, OnName&& onName)
+{
+    const int listFd = ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0)
+        return;
+    DIR* dir = ::fdopendir(listFd);
+    if (!dir) {
+        ::close(listFd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir))
+        onName(std::string_view(entry->d_name));
+    ::closedir(dir);
+}
+
 } // namespace
 
 std::vector<JournalSummary> findAbandoned(const JournalFolder& folder)
 {
     std::vector<JournalSummary> found;
-    const int listFd = ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listFd < 0)
-        return found;
-    DIR* dir = ::fdopendir(listFd);
-    if (!dir) {
-        ::close(listFd);
-        return found;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        std::optional<JournalFile> file = openReadable(folder, entry->d_name);
+    forEachName(folder, [&](std::string_view name) {
+        std::optional<JournalFile> file = openReadable(folder, name);
         if (!file)
-            continue;
+            return;
         JournalSummary summary;
-        summary.name = entry->d_name;
+        summary.name = name;
         summary.damaged = walk(*file, [&summary](format::Payload& payload) {
             ++summary.steps;
             summary.last = std::move(payload.info);
@@ -194,8 +239,7 @@ std::vector<JournalSummary> findAbandoned(const JournalFolder& folder)
         });
         if (summary.steps > 0)
             found.push_back(std::move(summary));
-    }
-    ::closedir(dir);
+    });
     std::sort(found.begin(), found.end(), [](const JournalSummary& a, const JournalSummary& b) {
         return a.last.timeMs != b.last.timeMs ? a.last.timeMs > b.last.timeMs : a.name < b.name;
     });
@@ -233,15 +277,25 @@ std::optional<History> loadJournal(const JournalFolder& folder, std::string_view
     std::optional<JournalFile> file = openReadable(folder, name);
     if (!file)
         return std::nullopt;
-    History history(budgetBytes);
+    // The history reads its old steps back from this file, through a
+    // descriptor of its own that outlives the walk.
+    const int readFd = ::fcntl(file->fd(), F_DUPFD_CLOEXEC, 0);
+    if (readFd < 0)
+        return std::nullopt;
+    History history(budgetBytes, std::make_shared<const RecordFile>(readFd));
     Step step;
     walk(*file, [&](format::Payload& payload) {
+        // Every change is applied once here, so one that cannot be is found
+        // now and ends the steps, as a damaged record would.
         if (!format::unpackImage(payload.packedImage, payload.form, step.image))
             return false;
         step.info = std::move(payload.info);
-        history.push(step);
+        history.push(step, {payload.form, std::string(payload.packedImage)}, file->lastPlace());
         return true;
     });
+    // The duplicate shares the lock; the file is ours to adopt or discard
+    // now, as any run's.
+    file->unlock();
     if (history.empty())
         return std::nullopt;
     return history;
@@ -252,6 +306,36 @@ bool discardJournal(const JournalFolder& folder, std::string_view name)
     // Opening takes the lock: a live run's journal is never removed.
     std::optional<JournalFile> file = JournalFile::open(folder, name);
     return file && ::unlinkat(folder.fd(), std::string(name).c_str(), 0) == 0;
+}
+
+std::vector<std::string> findUnreadable(const JournalFolder& folder)
+{
+    std::vector<std::string> found;
+    forEachName(folder, [&](std::string_view name) {
+        if (std::optional<JournalFile> file = JournalFile::open(folder, name); file && unreadable(*file))
+            found.emplace_back(name);
+    });
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::vector<std::string> setAsideUnreadable(const JournalFolder& folder)
+{
+    std::vector<std::string> setAside;
+    for (const std::string& name : findUnreadable(folder)) {
+        // Checked again under the lock: another run may have set it aside
+        // or removed it since the scan.
+        std::optional<JournalFile> file = JournalFile::open(folder, name);
+        if (!file || !unreadable(*file))
+            continue;
+        const std::string aside = name + std::string(kSetAsideSuffix);
+        // Never over another file: names are unique to their run, but a
+        // file the user made is not ours to replace. Left where it is, it
+        // is reported again at the next start.
+        const bool renamed = ::renameat2(folder.fd(), name.c_str(), folder.fd(), aside.c_str(), RENAME_NOREPLACE) == 0;
+        setAside.push_back(renamed ? aside : name);
+    }
+    return setAside;
 }
 
 } // namespace tesmora::recovery

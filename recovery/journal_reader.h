@@ -33,12 +33,29 @@ std::vector<JournalSummary> findAbandoned(const JournalFolder& folder);
 std::optional<Image> lastImage(const JournalFolder& folder, std::string_view name);
 
 // All whole steps of a journal, for the history or for adopting into this
-// run's journal (JournalWriter::adopt, then discardJournal). Nothing when
-// the journal is live, gone, not a journal of ours or has no whole step.
+// run's journal (Recorder::adopt, then discardJournal). The history reads
+// its old steps back from the file, which it keeps open, unlocked, for its
+// life. Nothing when the journal is live, gone, not a journal of ours or
+// has no whole step.
 std::optional<History> loadJournal(
     const JournalFolder& folder, std::string_view name, std::size_t budgetBytes = History::kDefaultBudget);
 
 // Removes an abandoned journal; false when it is live or not ours to remove.
 bool discardJournal(const JournalFolder& folder, std::string_view name);
+
+// The abandoned journals of ours that hold something but not one whole step:
+// their header or first step is damaged, so findAbandoned passes them over.
+// A file is taken for a journal of ours by its file magic or by the record
+// magic where its first record starts, which one damaged byte cannot both
+// spoil; a file with neither, one of a newer format, and one with nothing
+// after its header are not counted.
+std::vector<std::string> findUnreadable(const JournalFolder& folder);
+
+// Renames each journal findUnreadable lists to its name with
+// kSetAsideSuffix, which no scan takes for a journal, so it is reported
+// once and still there for the user to keep or remove. Returns the names
+// the journals have now.
+std::vector<std::string> setAsideUnreadable(const JournalFolder& folder);
+inline constexpr std::string_view kSetAsideSuffix = ".damaged";
 
 } // namespace tesmora::recovery

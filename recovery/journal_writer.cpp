@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,6 +33,22 @@ std::string newJournalName()
     std::snprintf(name, sizeof name, "run-%lld-%ld-%016" PRIx64 ".tsj", static_cast<long long>(std::time(nullptr)),
         static_cast<long>(::getpid()), random);
     return name;
+}
+
+// The journal just made, opened again for reading on a description of its
+// own, which shares neither the writer's position nor its lock.
+std::shared_ptr<const RecordFile> openForReading(int folderFd, int writerFd, const std::string& name)
+{
+    const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    auto records = std::make_shared<const RecordFile>(fd);
+    struct stat written{};
+    struct stat read{};
+    if (::fstat(writerFd, &written) != 0 || ::fstat(fd, &read) != 0 || written.st_ino != read.st_ino ||
+        written.st_dev != read.st_dev)
+        return nullptr;
+    return records;
 }
 
 } // namespace
@@ -74,6 +91,7 @@ std::unique_ptr<JournalWriter> JournalWriter::create(const JournalFolder& folder
         return failWith(number);
     }
     std::unique_ptr<JournalWriter> writer(new JournalWriter(folderFd, fd, std::move(name)));
+    writer->m_records = openForReading(folderFd, fd, writer->m_name);
     if (!writer->writeAll(format::fileHeader())) {
         const int number = errno;
         writer->closeAndRemove();
@@ -115,23 +133,26 @@ void JournalWriter::fail() { m_failed.store(true); }
 
 bool JournalWriter::takeFailureNotice() noexcept { return m_failed.load() && !m_noticeTaken.exchange(true); }
 
-void JournalWriter::append(const Step& step)
+std::optional<RecordPlace> JournalWriter::appendPacked(const StepInfo& info, const format::ImagePacker::Packed& packed)
 {
     if (m_fd < 0 || m_failed.load())
-        return;
-    const format::ImagePacker::Packed packed = m_packer.pack(step.image);
+        return std::nullopt;
     m_record.clear();
-    format::appendRecord(m_record, step.info, packed.form, packed.bytes);
+    format::appendRecord(m_record, info, packed.form, packed.bytes);
+    const RecordPlace place{m_bytes, static_cast<std::uint32_t>(m_record.size())};
     if (!writeAll(m_record)) {
         fail();
-        return;
+        return std::nullopt;
     }
     std::lock_guard lock(m_mutex);
     if (!m_pending) {
         m_pending = true;
         m_wake.notify_one();
     }
+    return place;
 }
+
+void JournalWriter::append(const Step& step) { appendPacked(step.info, m_packer.pack(step.image)); }
 
 void JournalWriter::adopt(const History& history)
 {

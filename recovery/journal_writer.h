@@ -2,6 +2,7 @@
 
 #include "recovery/journal_folder.h"
 #include "recovery/journal_format.h"
+#include "recovery/record_file.h"
 #include "recovery/step.h"
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -31,10 +33,20 @@ public:
     JournalWriter(const JournalWriter&) = delete;
     JournalWriter& operator=(const JournalWriter&) = delete;
 
+    // Writes a step whose image is packed already, against the image of the
+    // step written before it (History::pack()), and says where its record
+    // lies; nothing once the journal failed.
+    std::optional<RecordPlace> appendPacked(const StepInfo& info, const format::ImagePacker::Packed& packed);
+    // A journal written on its own, without a history: packs each step
+    // itself. A journal is written one way or the other, never both.
     void append(const Step& step);
     // Writes every step of the history, oldest first, as this journal's
     // beginning: a recovered journal's work becomes this run's.
     void adopt(const History& history);
+
+    // This journal read back, for a history whose steps it holds; null when
+    // the file could not be opened for reading.
+    std::shared_ptr<const RecordFile> records() const noexcept { return m_records; }
 
     // True once a write or sync has failed (disk full, I/O error, a file
     // size limit). The run goes on without the journal; later steps are not
@@ -63,7 +75,8 @@ private:
     int m_fd;
     std::string m_name;
     std::uint64_t m_bytes = 0;
-    format::ImagePacker m_packer;
+    std::shared_ptr<const RecordFile> m_records;
+    format::ImagePacker m_packer; // for append(const Step&) only
     std::string m_record; // reused so a step allocates nothing once warm
 
     std::atomic<bool> m_failed{false};

@@ -1,6 +1,6 @@
 #include "recovery/recorder.h"
 
-#include <sys/stat.h>
+#include "recovery/file_identity.h"
 
 #include <algorithm>
 
@@ -26,8 +26,21 @@ bool Recorder::startJournal(const JournalFolder& folder)
     m_writer = JournalWriter::create(folder);
     if (!m_writer)
         return false;
-    m_writer->adopt(m_history);
+    // The steps so far are the journal's beginning, and read back from it
+    // from now on.
+    History before = std::move(m_history);
+    m_history = History(m_budget, m_writer->records());
+    before.forEachOldestFirst([this](const Step& step) { keep(step); });
     return true;
+}
+
+void Recorder::keep(const Step& step)
+{
+    format::ImagePacker::Packed packed = m_history.pack(step.image);
+    std::optional<RecordPlace> place;
+    if (m_writer)
+        place = m_writer->appendPacked(step.info, packed);
+    m_history.push(step, std::move(packed), place);
 }
 
 std::optional<FileIdentity> Recorder::identityFor(const std::string& fileName) const
@@ -49,9 +62,7 @@ void Recorder::record(What what, const Document& document)
     std::copy_n(document.pixels.begin(), std::min(document.pixels.size(), step.image.size()), step.image.begin());
     if (startsAnImage(what.kind))
         m_history.clear();
-    m_history.push(step);
-    if (m_writer)
-        m_writer->append(step);
+    keep(step);
 }
 
 bool Recorder::recordIfChanged(What what, const Document& document)
@@ -83,14 +94,7 @@ void Recorder::adopt(const History& recovered)
     while (start + 1 < recovered.size() && !startsAnImage(recovered.info(start).kind))
         ++start;
     m_history.clear();
-    std::size_t index = recovered.size();
-    recovered.forEachOldestFirst([&](const Step& step) {
-        --index;
-        if (index <= start)
-            m_history.push(step);
-    });
-    if (m_writer)
-        m_writer->adopt(m_history);
+    recovered.forEachOldestFirst(start + 1, [this](const Step& step) { keep(step); });
     if (!m_history.empty()) {
         const StepInfo last = m_history.info(0);
         m_identityPath = last.fileName;
@@ -116,19 +120,6 @@ void Recorder::closeForSignal()
     else
         m_writer->closeAndRemove();
     m_writer.reset();
-}
-
-std::optional<FileIdentity> currentIdentity(const std::string& path)
-{
-    struct stat st{};
-    if (path.empty() || ::lstat(path.c_str(), &st) != 0)
-        return std::nullopt;
-    FileIdentity identity;
-    identity.device = static_cast<std::uint64_t>(st.st_dev);
-    identity.inode = static_cast<std::uint64_t>(st.st_ino);
-    identity.size = static_cast<std::int64_t>(st.st_size);
-    identity.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-    return identity;
 }
 
 } // namespace tesmora::recovery

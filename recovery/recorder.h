@@ -5,6 +5,7 @@
 #include "recovery/journal_writer.h"
 #include "recovery/step.h"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <span>
@@ -12,9 +13,10 @@
 
 namespace tesmora::recovery {
 
-// One window's part in recovery: every step of its image, kept in memory for
-// the history and, once a journal is started, written to this run's journal
-// as it happens.
+// One window's part in recovery: every step of its image, kept for the
+// history and, once a journal is started, written to this run's journal as
+// it happens. Each step is packed once, for both; the history then reads
+// its old steps back from the journal rather than keeping them in memory.
 class Recorder {
 public:
     // What a step is, apart from the image and the document it belongs to.
@@ -29,14 +31,17 @@ public:
         std::span<const Colour> pixels; // the whole image, row by row
     };
 
-    Recorder() = default;
+    explicit Recorder(std::size_t historyBudget = History::kDefaultBudget) :
+        m_budget(historyBudget), m_history(historyBudget)
+    {
+    }
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
     ~Recorder(); // keeps the journal, as after a crash
 
     // From now on every step goes to a new journal in the folder, which must
     // outlive this recorder; the history so far is written first. False when
-    // the journal cannot be made; the history still works.
+    // the journal cannot be made; the history still works, in memory.
     bool startJournal(const JournalFolder& folder);
     bool journaling() const noexcept { return m_writer != nullptr; }
 
@@ -54,8 +59,8 @@ public:
     void fileReadOrWritten(const std::string& path);
 
     // Carries on from a recovered journal: its steps since its image was
-    // started or opened become this window's history and the beginning of
-    // this run's journal.
+    // started or opened become this window's history and are written to this
+    // run's journal, which the history then reads them back from.
     void adopt(const History& recovered);
 
     const History& history() const noexcept { return m_history; }
@@ -71,7 +76,10 @@ public:
 
 private:
     std::optional<FileIdentity> identityFor(const std::string& fileName) const;
+    // Packs the step once, writes it to the journal and keeps it.
+    void keep(const Step& step);
 
+    std::size_t m_budget;
     History m_history;
     std::unique_ptr<JournalWriter> m_writer;
     // The file identity belongs to one name: a Save As that failed after the
@@ -79,9 +87,5 @@ private:
     std::string m_identityPath;
     std::optional<FileIdentity> m_identity;
 };
-
-// The identity of the file at path now, without following a last link;
-// nothing when it cannot be read.
-std::optional<FileIdentity> currentIdentity(const std::string& path);
 
 } // namespace tesmora::recovery

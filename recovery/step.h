@@ -33,12 +33,15 @@ enum class StepKind : std::uint8_t {
 inline constexpr std::uint8_t kLastStepKind = 9;
 
 // The file on disk as this run last read or saved it, so a recovery can tell
-// whether the file changed behind the journal's back.
+// whether the file changed behind the journal's back (see file_identity.h).
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t size = 0;
     std::int64_t mtimeNs = 0;
+    // A digest of the file's bytes; none for a file too large to read
+    // again, or in a journal written before digests were kept.
+    std::optional<std::uint64_t> contentDigest = std::nullopt;
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 

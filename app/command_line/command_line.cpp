@@ -161,6 +161,10 @@ int listJournals()
             << '\t' << qulonglong(journal.steps) << '\t' << (journal.damaged ? "damaged" : "ok") << '\t'
             << nameInList(journal.last.fileName) << '\n';
     }
+    // Not set aside: a listing changes nothing. The window does so at its
+    // next start, and says so once.
+    for (const std::string& name : recovery::findUnreadable(*folder))
+        QTextStream(stderr) << "tesmora: cannot read the journal " << shown(folder->path() + '/' + name) << '\n';
     return 0;
 }
 

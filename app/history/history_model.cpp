@@ -70,7 +70,10 @@ QString stepName(const recovery::StepInfo& info)
 
 QString stepTime(std::int64_t timeMs)
 {
-    return QDateTime::fromMSecsSinceEpoch(timeMs).toString(QStringLiteral("HH:mm:ss"));
+    // A step of another day says which, as --recover-list writes it.
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch(timeMs);
+    return when.toString(
+        when.date() == QDate::currentDate() ? QStringLiteral("HH:mm:ss") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 HistoryModel::HistoryModel(const recovery::History& history, QObject* parent) :

@@ -17,7 +17,8 @@ namespace tesmora {
 // by what made it.
 QString stepName(const recovery::StepInfo& info);
 
-// A step's wall-clock time as the list shows it, in local time.
+// A step's wall-clock time as the list shows it, in local time: "HH:mm:ss"
+// today, "yyyy-MM-dd HH:mm:ss" on any other day.
 QString stepTime(std::int64_t timeMs);
 
 // The steps of a history as rows, newest first: row i is the history's step
@@ -26,14 +27,14 @@ QString stepTime(std::int64_t timeMs);
 class HistoryModel final : public QAbstractListModel {
     Q_OBJECT
 public:
-    // The step's time, "HH:mm:ss".
+    // The step's time as stepTime() gives it.
     static constexpr int TimeRole = Qt::UserRole;
 
     explicit HistoryModel(const recovery::History& history, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     // Display: the step's name; decoration: the image at actual size and
-    // twice that; accessible text: "HH:mm:ss name".
+    // twice that; accessible text: the time and the name, "HH:mm:ss name".
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     // Catches up with the history: steps pushed come in at the top and steps

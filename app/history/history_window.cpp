@@ -21,6 +21,11 @@ namespace {
 
 constexpr int kMargin = 4;
 constexpr int kTextGap = 12;
+// Rows the list shows as the window opens, where the screen has room.
+constexpr int kRowsOnOpening = 16;
+// The title bar and borders the window manager adds, until the window is
+// shown and they are known.
+constexpr int kFrameAllowance = 40;
 
 // A row: the step's pictures on the left, its name and, below it, its time
 // on the right. Every row is the same size, so the list measures one row
@@ -75,9 +80,13 @@ public:
     {
         const QSize pictures = HistoryModel::pictureSize();
         const QFontMetrics nameMetrics(nameFontOf(option.font));
-        const int text = nameMetrics.horizontalAdvance(QStringLiteral("四角(塗りつぶし)"));
-        return QSize(kMargin + pictures.width() + kTextGap + text + kMargin, pictures.height() + 2 * kMargin);
+        const QFontMetrics timeMetrics(option.font);
+        const int text = std::max(nameMetrics.horizontalAdvance(QStringLiteral("四角(塗りつぶし)")),
+            timeMetrics.horizontalAdvance(QStringLiteral("2026-12-16 10:54:42")));
+        return QSize(kMargin + pictures.width() + kTextGap + text + kMargin, rowHeight());
     }
+
+    static int rowHeight() { return HistoryModel::pictureSize().height() + 2 * kMargin; }
 
 private:
     static QFont nameFontOf(const QFont& font)
@@ -135,6 +144,11 @@ HistoryWindow::HistoryWindow(const recovery::History& history, QWidget* parent) 
     connect(m_restore, &QPushButton::clicked, this, &HistoryWindow::restoreSelected);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         [this] { m_restore->setEnabled(selectedRow() >= 0); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int) {
+        if (first == 0)
+            m_newestAdded = true;
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_newestAdded = true; });
 
     selectRow(0);
     updateMergedNote();
@@ -146,10 +160,13 @@ void HistoryWindow::historyChanged()
 {
     // A user looking at the newest step keeps seeing the newest as it
     // comes; one who picked an older step keeps it, or, once it was merged
-    // away, the oldest step it went into.
+    // away, the oldest step it went into. A step brought back from the
+    // history is the newest now: it is the one chosen, and shown.
     const bool followNewest = selectedRow() <= 0;
+    m_newestAdded = false;
     m_model->historyChanged();
-    if (followNewest)
+    const bool restored = m_newestAdded && !m_history.empty() && m_history.info(0).kind == recovery::StepKind::Restore;
+    if (followNewest || restored)
         selectRow(0);
     else if (selectedRow() < 0)
         selectRow(m_model->rowCount() - 1);
@@ -175,15 +192,19 @@ void HistoryWindow::keyPressEvent(QKeyEvent* event)
 
 void HistoryWindow::showEvent(QShowEvent* event)
 {
-    // First shown right of the main window, within its screen.
+    // First shown right of the main window, as tall as its screen has room
+    // for, and within it.
     if (!m_placed && parentWidget()) {
         m_placed = true;
         const QRect main = parentWidget()->frameGeometry();
         QPoint at(main.right() + 1 + 8, main.top());
         if (const QScreen* screen = parentWidget()->screen()) {
             const QRect room = screen->availableGeometry();
+            const int frame = std::max(frameGeometry().height() - height(), kFrameAllowance);
+            resize(width(), openingHeight(room.height() - frame));
+            const int frameHeight = height() + frame;
             at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - frameGeometry().width())));
-            at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - frameGeometry().height())));
+            at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - frameHeight)));
         }
         move(at);
     }
@@ -191,6 +212,15 @@ void HistoryWindow::showEvent(QShowEvent* event)
         selectRow(0);
     m_list->setFocus();
     QWidget::showEvent(event);
+}
+
+int HistoryWindow::openingHeight(int room) const
+{
+    // The layout is in place by now: all but the list's rows is what the
+    // window has around them. Whole rows, so the last one shown is not cut.
+    const int around = height() - m_list->viewport()->height();
+    const int rows = std::clamp((room - around) / StepDelegate::rowHeight(), 1, kRowsOnOpening);
+    return around + rows * StepDelegate::rowHeight();
 }
 
 void HistoryWindow::restoreSelected()

@@ -35,6 +35,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The window's height for as many rows as it opens with, given the
+    // height its screen has room for.
+    int openingHeight(int room) const;
     void restoreSelected();
     void selectRow(int row);
     int selectedRow() const;
@@ -46,6 +49,9 @@ private:
     QListView* m_list;
     QPushButton* m_restore;
     bool m_placed = false;
+    // Set when steps come in at the top of the rows, or the rows start
+    // afresh.
+    bool m_newestAdded = false;
 };
 
 } // namespace tesmora

@@ -20,6 +20,7 @@ namespace {
 
 const QString kQuestion = QStringLiteral("前回 保存されずに終わったイメージがあります。復元しますか？");
 const QString kInfoCaption = QStringLiteral("情報");
+const QString kUnreadable = QStringLiteral("復元用の記録 %1 を読み込めません.");
 
 QImage pictureOf(const recovery::Image& image)
 {
@@ -58,6 +59,18 @@ extern "C" void onEndingSignal(int signal)
 
 void offerAbandonedWork(const recovery::JournalFolder& folder, TForm1& form, bool formHoldsAFile, Dialogs& dialogs)
 {
+    // A journal damaged before its first whole step holds nothing the
+    // editor can bring back, but it may hold work the user wants to look
+    // for. It is said once, with where it is now: set aside under a name no
+    // scan reads, it is neither offered nor reported again, and stays until
+    // the user removes it. Rather that than a record of journals already
+    // reported, which would be one more file to keep right. Several are
+    // said in one box, a line each.
+    QStringList unreadable;
+    for (const std::string& name : recovery::setAsideUnreadable(folder))
+        unreadable << kUnreadable.arg(QFile::decodeName(QByteArray::fromStdString(folder.path() + '/' + name)));
+    if (!unreadable.isEmpty())
+        dialogs.showError(info::appTitle(), unreadable.join(QLatin1Char('\n')));
     bool formTaken = formHoldsAFile;
     for (const recovery::JournalSummary& journal : recovery::findAbandoned(folder)) {
         if (!journal.last.modified) {

@@ -12,7 +12,8 @@ class TForm1;
 // unless form already shows a file named on the command line or restored
 // work, in which case it opens in a window of its own; 破棄 removes the
 // journal; 後で keeps it for the next start. Journals whose last step was
-// saved hold nothing the files do not, and go quietly.
+// saved hold nothing the files do not, and go quietly. A journal damaged
+// before its first whole step is set aside and said once, with its path.
 void offerAbandonedWork(const recovery::JournalFolder& folder, TForm1& form, bool formHoldsAFile, Dialogs& dialogs);
 
 // SIGTERM, SIGHUP and SIGINT end the program at once, each window's

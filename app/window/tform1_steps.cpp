@@ -4,6 +4,7 @@
 
 #include "app/history/history_window.h"
 #include "info/info.h"
+#include "recovery/file_identity.h"
 
 #include <algorithm>
 
@@ -67,10 +68,11 @@ void TForm1::restoreFrom(const recovery::History& recovered)
     if (recovered.empty())
         return;
     const recovery::StepInfo last = recovered.info(0);
-    // A file changed since (saved by another program, replaced, gone) is not
-    // this work's file any more: Save then asks where, instead of writing
-    // over someone else's newer file.
-    const bool sameFile = last.file && recovery::currentIdentity(last.fileName) == last.file;
+    // A file changed since (saved by another program, replaced, gone, or
+    // rewritten with its old time put back) is not this work's file any
+    // more: Save then asks where, instead of writing over someone else's
+    // newer file.
+    const bool sameFile = last.file && recovery::isSameFile(*last.file, last.fileName);
     m_document.setFileName(sameFile ? last.fileName : std::string());
     // Unsaved work, where Undo starts afresh; its history comes with it.
     m_document.replace(recovered.newestImage(), Checkpoint::After, Modified::Yes, DocumentStep::Recovered);

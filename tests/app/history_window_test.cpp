@@ -5,6 +5,7 @@
 #include "app/history/history_window.h"
 #include "core/tool.h"
 #include "recovery/history.h"
+#include "tests/support/qt_printers.h"
 
 #include <QAbstractItemModel>
 #include <QAccessible>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -33,9 +35,9 @@ using recovery::StepKind;
 
 // Unix milliseconds of a wall-clock time today, in local time, so the list
 // must show it back as that time whatever the zone.
-std::int64_t localTime(int hour, int minute, int second)
+std::int64_t localTime(int hour, int minute, int second, int daysAgo = 0)
 {
-    return QDateTime(QDate(2026, 12, 16), QTime(hour, minute, second)).toMSecsSinceEpoch();
+    return QDateTime(QDate::currentDate().addDays(-daysAgo), QTime(hour, minute, second)).toMSecsSinceEpoch();
 }
 
 // Step n's image differs from step n - 1's in one pixel.
@@ -198,6 +200,35 @@ TEST(HistoryWindow, EachRowShowsItsStepsImage)
     }
 }
 
+TEST(HistoryWindow, AStepOfAnotherDaySaysWhichDay)
+{
+    const struct {
+        int daysAgo;
+        const char* shown; // the date part, from today's date
+    } cases[] = {
+        {0, ""}, {1, "yyyy-MM-dd "}, {40, "yyyy-MM-dd "}, {400, "yyyy-MM-dd "},
+        {-1, "yyyy-MM-dd "}, // a clock set back since
+    };
+    Shown s;
+    for (const auto& c : cases) {
+        Step st = step(s.history.empty() ? 0 : static_cast<int>(s.history.size()));
+        st.info.timeMs = localTime(10, 54, 42, c.daysAgo);
+        s.history.push(st);
+    }
+    s.open();
+    ASSERT_EQ(s.model()->rowCount(), 5);
+    for (int row = 0; row < 5; ++row) {
+        const auto& c = cases[4 - row];
+        const QString date = QDate::currentDate().addDays(-c.daysAgo).toString(QString::fromUtf8(c.shown));
+        const QString time = date + QStringLiteral("10:54:42");
+        SCOPED_TRACE(c.daysAgo);
+        EXPECT_EQ(s.text(row, HistoryModel::TimeRole), time);
+        EXPECT_EQ(s.text(row, Qt::AccessibleTextRole), time + QStringLiteral(" ペン"));
+    }
+    EXPECT_EQ(stepTime(localTime(10, 54, 42, 1)),
+        QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 10:54:42"));
+}
+
 TEST(HistoryWindow, PicturesShowTheImageAtActualSizeAndTwiceThat)
 {
     recovery::Image image;
@@ -354,6 +385,78 @@ TEST(HistoryWindow, DoubleClickReturnEnterAndTheButtonEachAskForTheChosenStep)
             EXPECT_EQ(restore[0][0].value<std::size_t>(), 2u);
         }
         EXPECT_TRUE(s.window->isVisible());
+    }
+}
+
+TEST(HistoryWindow, AStepBroughtBackIsChosenAndShownAtTheTop)
+{
+    Shown s;
+    s.pushSteps(0, 100);
+    s.open();
+    // As the main window does: the step comes back as a new one, and the
+    // window is told.
+    QObject::connect(s.window.get(), &HistoryWindow::restoreRequested, [&s](std::size_t index) {
+        Step restored{{}, s.history.image(index)};
+        restored.info.kind = StepKind::Restore;
+        restored.info.timeMs = localTime(13, 0, 0);
+        s.history.push(restored);
+        s.window->historyChanged();
+    });
+    const auto shown = [&s](int row) {
+        return s.list()->viewport()->rect().contains(s.list()->visualRect(s.model()->index(row, 0)));
+    };
+    s.select(80);
+    s.list()->scrollTo(s.model()->index(80, 0));
+    ASSERT_FALSE(shown(0));
+    QTest::mouseClick(s.button(), Qt::LeftButton);
+
+    ASSERT_EQ(s.model()->rowCount(), 101);
+    EXPECT_EQ(s.text(0, Qt::DisplayRole), QStringLiteral("履歴から戻す"));
+    EXPECT_EQ(s.selectedRow(), 0);
+    EXPECT_TRUE(shown(0));
+    EXPECT_EQ(s.list()->currentIndex().row(), 0) << "the keyboard goes on from it";
+
+    // Any other step leaves an older step picked as it was.
+    s.select(50);
+    s.pushSteps(100, 101);
+    s.window->historyChanged();
+    EXPECT_EQ(s.selectedRow(), 51);
+}
+
+TEST(HistoryWindow, OpensWithSixteenRowsOrAsManyAsTheScreenHasRoomFor)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    ASSERT_EQ(screens.size(), 2) << "the screens of history_window_screens.json";
+    for (QScreen* screen : screens) {
+        SCOPED_TRACE(screen->name().toStdString());
+        // The main window near the screen's foot: the history window still
+        // opens within the screen.
+        for (const int mainTop : {40, screen->availableGeometry().height() - 200}) {
+            SCOPED_TRACE(mainTop);
+            Shown s;
+            s.pushSteps(0, 40);
+            s.main.setScreen(screen);
+            s.window = std::make_unique<HistoryWindow>(s.history, &s.main);
+            s.main.setGeometry(QRect(screen->geometry().topLeft() + QPoint(40, mainTop), QSize(200, 150)));
+            s.main.show();
+            s.window->show();
+            const QRect room = screen->availableGeometry();
+            const QRect frame = s.window->frameGeometry();
+            EXPECT_TRUE(room.contains(frame)) << frame.top() << " " << frame.bottom();
+            // And room for a window manager's title bar.
+            EXPECT_LE(frame.top() + s.window->height() + 40, room.bottom() + 1);
+            const int rowHeight = s.list()->visualRect(s.model()->index(0, 0)).height();
+            const int viewport = s.list()->viewport()->height();
+            EXPECT_EQ(viewport % rowHeight, 0) << "whole rows only";
+            const int rows = viewport / rowHeight;
+            if (room.height() >= 1440) {
+                EXPECT_EQ(rows, 16);
+            } else {
+                EXPECT_GE(rows, 8);
+                EXPECT_GT(s.window->height() - viewport + (rows + 1) * rowHeight + 40, room.height())
+                    << "a row more would have fitted";
+            }
+        }
     }
 }
 

@@ -4,7 +4,9 @@
 #include "app/history/history_window.h"
 #include "app/start/abandoned_work.h"
 #include "app/start/start_up.h"
+#include "recovery/file_identity.h"
 #include "recovery/journal_reader.h"
+#include "recovery/journal_writer.h"
 #include "tests/support/form_driver.h"
 
 #include <QAbstractItemView>
@@ -122,6 +124,14 @@ protected:
     recovery::testing::TempFolder temp;
     recovery::JournalFolder folder = recovery::testing::openFolder(temp);
 
+    std::vector<std::filesystem::path> journalFiles() const
+    {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(temp.journals()))
+            files.push_back(entry.path());
+        return files;
+    }
+
     // A run that draws and dies: its window goes without closing.
     recovery::Image runThatDies(const std::string& fileName = {})
     {
@@ -229,6 +239,96 @@ TEST_F(Journal, TheFileNameComesBackOnlyWhileTheFileIsAsTheRunLeftIt)
             QStringLiteral("Tesmora ：") + (changedMeanwhile ? QString() : QString::fromStdString(file)));
         d.form->hide();
         // Its work goes on in this run's journal; leave none for the next round.
+        for (const recovery::JournalSummary& j : recovery::findAbandoned(folder))
+            recovery::discardJournal(folder, j.name);
+    }
+}
+
+TEST_F(Journal, AFileRewrittenWithItsOldTimePutBackIsNotSavedOver)
+{
+    const std::string file = (temp.path() / "pic.bmp").string();
+    {
+        FormDriver d;
+        d.dialogs.saveFiles.push_back(QString::fromStdString(file));
+        d.form->SaveAs1Click();
+    }
+    runThatDies(file);
+    // Other pixels, the same size, the old modification time: only the
+    // bytes tell.
+    std::string other = recovery::testing::readFile(file);
+    other.back() = static_cast<char>(other.back() ^ 0x55);
+    recovery::testing::rewriteInPlaceKeepingTime(file, other);
+
+    FormDriver d;
+    d.dialogs.recoveryAnswers.push_back(RecoveryAnswer::Restore);
+    offerAbandonedWork(folder, *d.form, false, d.dialogs);
+    EXPECT_EQ(d.form->document().file_name(), std::string());
+    d.dialogs.saveFiles.push_back(std::nullopt);
+    d.form->Save1Click();
+    EXPECT_EQ(d.dialogs.kinds().back(), ScriptedDialogs::Kind::SaveFile) << "Save asks where";
+    EXPECT_EQ(recovery::testing::readFile(file), other) << "the other pixels are still there";
+    d.form->hide();
+}
+
+TEST_F(Journal, AJournalWithoutDigestsStillRestoresWithItsFileName)
+{
+    const std::string file = (temp.path() / "old.bmp").string();
+    {
+        FormDriver d;
+        d.dialogs.saveFiles.push_back(QString::fromStdString(file));
+        d.form->SaveAs1Click();
+    }
+    // As a run of an older build wrote it: the identity without a digest,
+    // each record byte for byte as before.
+    std::optional<recovery::FileIdentity> identity = recovery::currentIdentity(file);
+    ASSERT_TRUE(identity);
+    identity->contentDigest.reset();
+    {
+        std::unique_ptr<recovery::JournalWriter> writer = recovery::JournalWriter::create(folder);
+        ASSERT_TRUE(writer);
+        recovery::Step step;
+        step.image.fill(clOlive);
+        step.info = {recovery::StepKind::Open, std::nullopt, 1'765'000'000'000, file, identity, false};
+        writer->append(step);
+        step.image[33] = clBlack;
+        step.info = {recovery::StepKind::Stroke, Tool::dot, 1'765'000'001'000, file, identity, true};
+        writer->append(step);
+        writer->close();
+    }
+
+    FormDriver d;
+    d.dialogs.recoveryAnswers.push_back(RecoveryAnswer::Restore);
+    offerAbandonedWork(folder, *d.form, false, d.dialogs);
+    EXPECT_EQ(d.form->document().file_name(), file);
+    EXPECT_EQ(d.image().GetPixel(1, 1), clBlack);
+    d.form->hide();
+}
+
+TEST_F(Journal, AJournalDamagedBeforeItsFirstImageIsToldOnceAndKept)
+{
+    runThatDies();
+    const std::vector<std::filesystem::path> left = journalFiles();
+    ASSERT_EQ(left.size(), 1u);
+    std::string bytes = recovery::testing::readFile(left[0]);
+    bytes[40] = static_cast<char>(bytes[40] ^ 0x01); // in the first step, the whole image
+    recovery::testing::writeFile(left[0], bytes);
+    const std::filesystem::path aside = left[0].string() + ".damaged";
+
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "the first start" : "the next start");
+        FormDriver d;
+        d.form->startJournal(&folder);
+        offerAbandonedWork(folder, *d.form, false, d.dialogs);
+        if (first) {
+            ASSERT_EQ(d.dialogs.kinds(), QList{ScriptedDialogs::Kind::Error});
+            EXPECT_EQ(d.dialogs.shown.front().caption, QStringLiteral("Tesmora"));
+            EXPECT_EQ(d.dialogs.shown.front().text,
+                QStringLiteral("復元用の記録 %1 を読み込めません.").arg(QString::fromStdString(aside.string())));
+        } else {
+            EXPECT_TRUE(d.dialogs.shown.isEmpty());
+        }
+        EXPECT_EQ(recovery::testing::readFile(aside), bytes) << "still there for the user";
+        d.form->hide();
         for (const recovery::JournalSummary& j : recovery::findAbandoned(folder))
             recovery::discardJournal(folder, j.name);
     }

@@ -13,8 +13,10 @@ kill and none that was not sent; anything else is damage.
 
 After the SIGKILL cycles come cycles ended by SIGTERM, SIGHUP and SIGINT
 (the program must go promptly and keep every step), cycles whose X server
-is killed under the program (the next start is on a new display), and a
-normal close, which leaves no journal behind.
+is killed under the program (the next start is on a new display), a
+normal close, which leaves no journal behind, and a file rewritten behind
+the killed program's back with its old modification time put back, which
+Save must not write over.
 
 Usage: crash_test.py PATH_TO_TESMORA
 Environment: TESMORA_CRASH_SEED repeats a run; TESMORA_CRASH_KILLS sets
@@ -265,7 +267,7 @@ class Harness:
             how = f"status {status}" if status >= 0 else f"{signal.Signals(-status).name}, not sent by this test,"
             raise Failure(f"tesmora ended with {how} {what}")
 
-    def start(self, cycle, answer="Return"):
+    def start(self, cycle, answer="Return", args=()):
         """Starts the program and answers every recovery question before its
         main window shows: the first with answer, any further one with 破棄
         (one journal is all a cycle leaves). Returns how many were asked."""
@@ -273,7 +275,7 @@ class Harness:
         self.log.write(f"\n=== cycle {cycle}: start on {self.x.display}\n".encode())
         self.log.flush()
         self.proc = subprocess.Popen(
-            [self.binary],
+            [self.binary, *args],
             env=dict(self.env, DISPLAY=self.x.display),
             cwd=self.workdir,
             stdout=self.log,
@@ -583,6 +585,47 @@ class Harness:
         if left:
             self.fail(f"cycle {cycle}: journals left after a normal close: {[os.path.basename(j) for j in left]}")
 
+    def rewritten_file_cycle(self, cycle):
+        """A file drawn on and killed; meanwhile another program writes
+        other pixels into it in place, the same size, and puts its old
+        modification time back. The restored drawing must not take the
+        file for its own: Ctrl+S asks where, and the other pixels stay."""
+        picture = os.path.join(self.workdir, "pic.bmp")
+        e2e.write_bmp24(picture, [[OLIVE] * 32 for _ in range(32)])
+        self.model.k = 0
+        self.start(cycle, answer="d", args=(picture,))
+        if self.wait_for_prefix(0, 0, f"cycle {cycle}: pic.bmp opened") is None:
+            return
+        self.draw_and_settle(cycle, 1)
+        self.kill(signal.SIGKILL)
+        kept = os.stat(picture)
+        e2e.write_bmp24(picture, [[BLACK] * 32 for _ in range(32)])  # truncated and written: the same inode
+        os.utime(picture, ns=(kept.st_atime_ns, kept.st_mtime_ns))
+        with open(picture, "rb") as f:
+            other = f.read()
+
+        if self.start(cycle) != 1:
+            self.fail(f"cycle {cycle}: the drawing on pic.bmp was not offered")
+            return
+        if self.wait_for_prefix(1, 1, f"cycle {cycle}: the drawing on pic.bmp restored") is None:
+            return
+        before = set(self.search(""))
+        self.x.xdo("windowfocus", "--sync", self.window, "key", "ctrl+s")
+        deadline = time.monotonic() + 10
+        asked = []
+        while not asked and time.monotonic() < deadline:
+            self.alive("after Ctrl+S")
+            asked = [w for w in self.search("") if w not in before]
+            time.sleep(POLL)
+        if asked:
+            self.x.xdo("windowfocus", "--sync", asked[0], "key", "Escape")
+        else:
+            self.fail(f"cycle {cycle}: Ctrl+S asked nothing, though pic.bmp was rewritten meanwhile")
+        with open(picture, "rb") as f:
+            if f.read() != other:
+                self.fail(f"cycle {cycle}: Save wrote over the pixels another program put into pic.bmp")
+        self.kill(signal.SIGKILL)
+
     def finish(self):
         self.kill(signal.SIGKILL)
         self.log.close()
@@ -648,6 +691,9 @@ def run(h):
     h.wait_for_prefix(0, 0, f"cycle {c}: a blank image after a normal close")
     h.kill(signal.SIGKILL)
     print("ok   normal close leaves no journal", flush=True)
+
+    h.rewritten_file_cycle(next_cycle())
+    print("ok   a file rewritten with its old time put back is not saved over", flush=True)
 
 
 def counts_line(counts):

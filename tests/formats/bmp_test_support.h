@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/byte_order.h"
 #include "formats/bmp.h"
-#include "formats/byte_order.h"
 #include "formats/qt/embedded_decoders.h"
 
 #include <gtest/gtest.h>

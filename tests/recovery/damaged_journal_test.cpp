@@ -3,6 +3,7 @@
 // before any damage and passes over what is not a journal of ours, leaving
 // it where it is.
 
+#include "core/byte_order.h"
 #include "recovery/journal_format.h"
 #include "recovery/journal_reader.h"
 #include "recovery/journal_writer.h"
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -32,7 +35,7 @@ std::vector<std::size_t> recordStarts(const std::string& journal)
     for (std::size_t at = format::kFileHeaderSize; at < journal.size();) {
         starts.push_back(at);
         const auto* p = reinterpret_cast<const unsigned char*>(journal.data() + at);
-        at += format::kRecordHeaderSize + format::readU32(p + 4) + format::kRecordTrailerSize;
+        at += format::kRecordHeaderSize + le32(p + 4) + format::kRecordTrailerSize;
     }
     return starts;
 }
@@ -270,6 +273,68 @@ TEST_F(DamagedJournal, RecoversTheWholeStepsBeforeTheDamage)
         EXPECT_EQ(testing::readFile(file), bytes);
         fs::remove(file);
     }
+}
+
+TEST_F(DamagedJournal, OneDamagedByteBeforeTheSecondStepIsSetAsideOnce)
+{
+    const fs::path dir = temp.journals();
+    const std::string name = "run-4-4-0000000000000004.tsj";
+    const std::string aside = name + ".damaged";
+    // Every byte of the header and of the first step, the only whole image.
+    for (std::size_t at = 0; at < recordStarts(good)[1]; ++at) {
+        SCOPED_TRACE("byte " + std::to_string(at));
+        std::string bytes = good;
+        bytes[at] = static_cast<char>(~bytes[at]);
+        testing::writeFile(dir / name, bytes);
+
+        EXPECT_TRUE(findAbandoned(folder).empty());
+        EXPECT_EQ(findUnreadable(folder), std::vector{name});
+        EXPECT_EQ(setAsideUnreadable(folder), std::vector{aside});
+        EXPECT_FALSE(fs::exists(dir / name));
+        EXPECT_EQ(testing::readFile(dir / aside), bytes) << "kept as it was, for the user";
+        EXPECT_TRUE(findUnreadable(folder).empty());
+        EXPECT_TRUE(setAsideUnreadable(folder).empty()) << "said once";
+        fs::remove(dir / aside);
+    }
+}
+
+TEST_F(DamagedJournal, OnlyAJournalThatHeldSomethingCountsAsUnreadable)
+{
+    std::string newer = good;
+    newer[format::kHeaderVersion.at] = 2;
+    const std::uint32_t crc = format::crcOfRecord(std::string_view(newer).substr(0, format::kHeaderCrc.at));
+    for (std::size_t i = 0; i < 4; ++i)
+        newer[format::kHeaderCrc.at + i] = static_cast<char>((crc >> (8 * i)) & 0xFFu);
+    const struct {
+        const char* what;
+        std::string bytes;
+    } notCounted[] = {
+        {"an empty file, as a run leaves it before its lock", ""},
+        {"half a header", good.substr(0, 9)},
+        {"a header alone", good.substr(0, format::kFileHeaderSize)},
+        {"a damaged header alone", flipBit(good, 13).substr(0, format::kFileHeaderSize)},
+        {"garbage", std::string(good.size(), '\x5a')},
+        {"a newer format", newer},
+        {"a good journal", good},
+    };
+    const fs::path file = temp.journals() / "run-5-5-0000000000000005.tsj";
+    for (const auto& [what, bytes] : notCounted) {
+        SCOPED_TRACE(what);
+        testing::writeFile(file, bytes);
+        EXPECT_TRUE(findUnreadable(folder).empty());
+        EXPECT_TRUE(setAsideUnreadable(folder).empty());
+        EXPECT_EQ(testing::readFile(file), bytes);
+    }
+
+    // A live run's journal is its own, damaged or not.
+    testing::writeFile(file, flipBit(good, 100));
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    EXPECT_TRUE(findUnreadable(folder).empty());
+    EXPECT_TRUE(setAsideUnreadable(folder).empty());
+    ::close(fd);
+    EXPECT_EQ(findUnreadable(folder).size(), 1u) << "once its run is gone";
 }
 
 TEST_F(DamagedJournal, PassesOverWhatIsNoJournalFile)

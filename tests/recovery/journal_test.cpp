@@ -7,10 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <cstring>
 #include <regex>
 
@@ -18,6 +16,7 @@ namespace tesmora::recovery {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileSizeLimit;
 using testing::openFolder;
 using testing::stepNumber;
 using testing::TempFolder;
@@ -188,28 +187,6 @@ TEST(Journal, TheMostRecentWorkIsListedFirst)
     EXPECT_EQ(found[1].steps, 13u);
     EXPECT_EQ(found[2].steps, 6u);
 }
-
-// Raises the file size limit back however the test ends.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_savedHandler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_savedHandler)(int) = nullptr;
-};
 
 TEST(Journal, AFailedWriteIsReportedOnceAndTheRunGoesOn)
 {

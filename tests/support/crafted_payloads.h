@@ -3,7 +3,7 @@
 // PNG, JPEG and BMP files made byte by byte, for the tests and benchmarks of
 // the embedded decoders.
 
-#include "formats/byte_order.h"
+#include "core/byte_order.h"
 #include "formats/dib_layout.h"
 #include "formats/png_file.h"
 
