@@ -22,23 +22,15 @@ import sys
 import tempfile
 import time
 
-import crafted
-from e2e_test import (
-    CONVERT,
-    TIMEOUT,
-    Editor,
-    Failure,
-    Picture,
-    XServer,
-    blank_image,
-    editor_env,
-    fill,
-    terminate,
-    wait_until,
-    write_bmp24,
-)
-from needed_tools import SKIPPED, missing_tools_exit_code
-from wayland_test import RunAs, Sway
+from harness import crafted_pictures
+from harness.editor_env import editor_env
+from harness.needed_tools import SKIPPED, missing_tools_exit_code
+from harness.pictures import CONVERT, Picture, blank_image, fill, write_bmp24
+from harness.processes import terminate
+from harness.waiting import TIMEOUT, Failure, wait_until
+from harness.wayland import RunAs, Sway
+from harness.x11 import XServer
+from harness.x11_editor import Editor
 
 PLAIN_TYPES = ["image/bmp", "image/ppm"]
 QT_IMAGE = "application/x-qt-image"
@@ -311,7 +303,7 @@ def check(desk, binary, workdir):
     print(f"ok   Ctrl+C offers {', '.join(types)}; image/png is Export's, the plain types show olive", flush=True)
 
     # A picture the reader refuses: an error box, and the image as it was.
-    desk.offer("image/png", crafted.png_bomb())
+    desk.offer("image/png", crafted_pictures.png_bomb())
     desk.keys("ctrl+v")
     desk.wait_for_error_box()
     desk.dismiss_error_box()
