@@ -22,8 +22,11 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
-import crafted  # noqa: E402
-from e2e_test import CONVERT, Editor, XServer, blank_image, terminate, write_bmp24  # noqa: E402
+from harness import crafted_pictures  # noqa: E402
+from harness.pictures import CONVERT, blank_image, write_bmp24  # noqa: E402
+from harness.processes import terminate  # noqa: E402
+from harness.x11 import XServer  # noqa: E402
+from harness.x11_editor import Editor  # noqa: E402
 
 LIMIT = 60.0
 
@@ -48,11 +51,11 @@ def payloads(workdir):
     return [
         ("nothing pasted (baseline)", None),
         ("a 32 x 32 PNG", good),
-        (f"JPEG 1024 x 1024, first scan repeated {scans:,} times", crafted.jpeg_with_repeated_scans(base, scans)),
-        ("PNG 32 x 32 inflating to 230 MiB", crafted.png_bomb(230)),
-        ("PNG 4096 x 4096 of zeros", crafted.png_of_side(4096)),
-        ("PNG 16384 x 16384 of zeros", crafted.png_of_side(16384)),
-        ("ICO holding the 230 MiB PNG bomb", crafted.ico_holding(crafted.png_bomb(230))),
+        (f"JPEG 1024 x 1024, first scan repeated {scans:,} times", crafted_pictures.jpeg_with_repeated_scans(base, scans)),
+        ("PNG 32 x 32 inflating to 230 MiB", crafted_pictures.png_bomb(230)),
+        ("PNG 4096 x 4096 of zeros", crafted_pictures.png_of_side(4096)),
+        ("PNG 16384 x 16384 of zeros", crafted_pictures.png_of_side(16384)),
+        ("ICO holding the 230 MiB PNG bomb", crafted_pictures.ico_holding(crafted_pictures.png_bomb(230))),
     ]
 
 

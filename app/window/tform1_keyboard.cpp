@@ -1,6 +1,7 @@
 // The window without a mouse: keys for the tools, Tab between the controls,
 // the keyboard cursor on the magnified view and Space on the colour panels.
 #include "app/window/keyboard_cursor.h"
+#include "app/window/pressed_shortcuts.h"
 #include "app/window/tform1.h"
 #include "tools/tool_table.h"
 
@@ -26,6 +27,7 @@ void TForm1::setUpKeyboard()
         m_toolKeys.append(key);
     }
     addActions(m_toolKeys);
+    runCommandsByPressedKeys(*this);
 
     // Tab goes from the view to the tools and the colours; a click on a tool
     // or a colour keeps the focus where it was.

@@ -24,8 +24,10 @@ if not HAVE_PYATSPI and os.path.exists(SYSTEM_PYTHON) and os.path.realpath(sys.e
     os.execv(SYSTEM_PYTHON, [SYSTEM_PYTHON] + sys.argv)
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_test import TIMEOUT, Failure, XServer, die_with_parent, terminate, wait_until  # noqa: E402
-from needed_tools import missing_tools_exit_code  # noqa: E402
+from harness.needed_tools import missing_tools_exit_code  # noqa: E402
+from harness.processes import die_with_parent, terminate  # noqa: E402
+from harness.waiting import TIMEOUT, Failure, wait_until  # noqa: E402
+from harness.x11 import XServer  # noqa: E402
 
 TOOLS = [
     # name, description

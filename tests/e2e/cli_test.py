@@ -4,7 +4,7 @@
 --recover reach the images a crashed run left unsaved, all with no window and
 no display at all.
 
-    cli_test.py TESMORA JOURNAL_MAKER
+    cli_test.py TESMORA WRITE_ABANDONED_JOURNAL
 """
 
 import os
@@ -49,14 +49,14 @@ def read_bmp24(path):
 
 
 def journal_image(steps):
-    """The last image of a journal_maker journal of that many whole steps."""
+    """The last image of a journal write_abandoned_journal wrote with that many whole steps."""
     image = [[OLIVE] * 32 for _ in range(32)]
     for k in range(1, steps):
         image[(k - 1) // 32][(k - 1) % 32] = (k % 256, 2 * k % 256, 255 - k % 256)
     return image
 
 
-def check_recovery(binary, maker, base_env, expect):
+def check_recovery(binary, write_journal, base_env, expect):
     """Journals left behind by killed runs, listed and written out."""
     with tempfile.TemporaryDirectory() as text_folder:
         folder = os.fsencode(text_folder)
@@ -71,7 +71,7 @@ def check_recovery(binary, maker, base_env, expect):
             return out.returncode, out.stdout.decode(errors="replace"), out.stderr.decode(errors="replace")
 
         def make(steps, when, *extra):
-            out = subprocess.run([maker, state, str(steps), str(when), *extra], capture_output=True, timeout=60)
+            out = subprocess.run([write_journal, state, str(steps), str(when), *extra], capture_output=True, timeout=60)
             assert out.returncode == 0, out.stderr
             return os.path.join(journals, out.stdout.strip())
 
@@ -152,7 +152,7 @@ def check_recovery(binary, maker, base_env, expect):
 
 def main():
     binary = os.path.abspath(sys.argv[1])
-    maker = os.path.abspath(sys.argv[2])
+    write_journal = os.path.abspath(sys.argv[2])
     # No display of any kind: the conversion must not need one.
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
     failures = []
@@ -240,7 +240,7 @@ def main():
         expect(out.returncode == 1 and "gone\ufffd.bmp は開けません".encode() in out.stderr,
                f"a missing name shows decoded for reading: {out.stderr.decode(errors='replace').strip()}")
 
-    check_recovery(binary, maker, env, expect)
+    check_recovery(binary, write_journal, env, expect)
 
     return 1 if failures else 0
 

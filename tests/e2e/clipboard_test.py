@@ -7,7 +7,7 @@ Ctrl+C must offer image/png with the very bytes Export writes, and the plain
 types (BMP, PPM, and on X11 Qt's own image) must show the drawing on olive
 to a reader that drops alpha. Ctrl+V of a picture the bounded reader refuses
 must say so in an error box and leave the image alone; one it reads must
-replace the image.
+replace the image, also when Ctrl+V and Ctrl+C reach a busy editor together.
 
 Usage: clipboard_test.py x11|wayland PATH_TO_TESMORA
 Exit status 0 on success, 1 on a failure, 77 when skipped: the tools are
@@ -15,30 +15,24 @@ missing outside CI (in CI that is a failure), or sway cannot run here (as
 root it runs as nobody, who must be able to reach the binary); it says why.
 """
 
+import contextlib
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
 import time
 
-import crafted
-from e2e_test import (
-    CONVERT,
-    TIMEOUT,
-    Editor,
-    Failure,
-    Picture,
-    XServer,
-    blank_image,
-    editor_env,
-    fill,
-    terminate,
-    wait_until,
-    write_bmp24,
-)
-from needed_tools import SKIPPED, missing_tools_exit_code
-from wayland_test import RunAs, Sway
+from harness import crafted_pictures
+from harness.editor_env import editor_env
+from harness.needed_tools import SKIPPED, missing_tools_exit_code
+from harness.pictures import CONVERT, Picture, blank_image, fill, write_bmp24
+from harness.processes import terminate
+from harness.waiting import TIMEOUT, Failure, wait_until
+from harness.wayland import RunAs, Sway
+from harness.x11 import XServer
+from harness.x11_editor import Editor
 
 PLAIN_TYPES = ["image/bmp", "image/ppm"]
 QT_IMAGE = "application/x-qt-image"
@@ -71,6 +65,14 @@ def compare(seen, want, what):
         raise Failure(f"{what} differs in {len(diffs)} pixels: {shown}")
 
 
+def offered_alone(types, mime):
+    """Whether the clipboard holds the other program's offer of mime: the
+    editor's own copy offers every picture type, so seeing mime among the
+    types proves nothing; the other program offers it alone (X11 adds the
+    list of types itself)."""
+    return [t for t in types if t != "TARGETS"] == [mime], f"offered: {types}"
+
+
 def export_png(binary, picture, workdir):
     out = os.path.join(workdir, "exported.png")
     subprocess.run([binary, "--export", out, picture], check=True, capture_output=True, timeout=TIMEOUT)
@@ -100,6 +102,9 @@ class X11Desk:
     def keys(self, keys):
         self.editor.keys(keys)
 
+    def editor_pid(self):
+        return self.editor.proc.pid
+
     def types(self):
         out = subprocess.run(
             ["xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"], env=self.x.env, capture_output=True,
@@ -122,7 +127,7 @@ class X11Desk:
             ["xclip", "-quiet", "-selection", "clipboard", "-t", mime, "-i", path], env=self.x.env,
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL
         )
-        wait_until(lambda: (mime in self.types(), f"offered: {self.types()}"), f"xclip to offer {mime}")
+        wait_until(lambda: offered_alone(self.types(), mime), f"xclip to offer {mime} alone")
 
     def withdraw(self):
         if self.offering:
@@ -238,6 +243,10 @@ class WaylandDesk:
             args += ["-m", m]
         self.run(args)
 
+    def editor_pid(self):
+        # setpriv runs the editor in its own place: the same process.
+        return self.editor.pid
+
     def types(self):
         out = self.run(["wl-paste", "--list-types"], check=False)
         return out.stdout.decode(errors="replace").split() if out.returncode == 0 else []
@@ -250,7 +259,7 @@ class WaylandDesk:
         self.offering = self.spawn(["wl-copy", "--foreground", "-t", mime], stdin=subprocess.PIPE)
         self.offering.stdin.write(data)
         self.offering.stdin.close()
-        wait_until(lambda: (mime in self.types(), f"offered: {self.types()}"), f"wl-copy to offer {mime}")
+        wait_until(lambda: offered_alone(self.types(), mime), f"wl-copy to offer {mime} alone")
 
     def withdraw(self):
         if self.offering:
@@ -279,10 +288,29 @@ class WaylandDesk:
 # ---------------------------------------------------------------- the checks
 
 
-def copy_and_read(desk, exported, image, what):
-    """Ctrl+C, then every offered type as another program reads it."""
+@contextlib.contextmanager
+def held(pid):
+    """The editor stopped meanwhile, so the keys typed find it busy and
+    queue up for it together."""
+    os.kill(pid, signal.SIGSTOP)
+    try:
+        yield
+    finally:
+        os.kill(pid, signal.SIGCONT)
+
+
+def copy_and_read(desk, exported, image, what, paste_first=False):
+    """Ctrl+C, then every offered type as another program reads it. With
+    paste_first, Ctrl+V and Ctrl+C are typed while the editor is held: on
+    Wayland each key brings a keyboard map of its own, and the editor must
+    take each key as it was pressed, not by the map of the last one."""
     before = desk.types()
-    desk.keys("ctrl+c")
+    if paste_first:
+        with held(desk.editor_pid()):
+            desk.keys("ctrl+v")
+            desk.keys("ctrl+c")
+    else:
+        desk.keys("ctrl+c")
     wait_until(lambda: (desk.types() != before and "image/png" in desk.types(), f"offered: {desk.types()}"),
                f"Ctrl+C to offer the {what}")
     types = desk.types()
@@ -311,7 +339,7 @@ def check(desk, binary, workdir):
     print(f"ok   Ctrl+C offers {', '.join(types)}; image/png is Export's, the plain types show olive", flush=True)
 
     # A picture the reader refuses: an error box, and the image as it was.
-    desk.offer("image/png", crafted.png_bomb())
+    desk.offer("image/png", crafted_pictures.png_bomb())
     desk.keys("ctrl+v")
     desk.wait_for_error_box()
     desk.dismiss_error_box()
@@ -327,10 +355,21 @@ def check(desk, binary, workdir):
     other_png = export_png(binary, other_bmp, workdir)
     with open(other_bmp, "rb") as f:
         desk.offer("image/bmp", f.read())
+    # The other program keeps its offer until Ctrl+C replaces it, as a person
+    # would leave it: taken away at once, it may be gone before the editor
+    # has read it. The editor takes its keys in order, so Ctrl+C copies the
+    # image the paste made.
     desk.keys("ctrl+v")
-    desk.withdraw()
     copy_and_read(desk, other_png, other, "pasted BMP")
+    desk.withdraw()
     print("ok   a BMP pasted replaces the image", flush=True)
+
+    # Ctrl+V and Ctrl+C queued together: the copy holds the pasted image.
+    with open(picture, "rb") as f:
+        desk.offer("image/bmp", f.read())
+    copy_and_read(desk, exported, image, "BMP pasted and copied by keys typed together", paste_first=True)
+    desk.withdraw()
+    print("ok   Ctrl+V and Ctrl+C typed together: the copy holds the pasted image", flush=True)
 
 
 def main():

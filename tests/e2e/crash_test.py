@@ -36,11 +36,15 @@ import sys
 import tempfile
 import time
 
-import e2e_test as e2e
-from e2e_test import BLACK, IMAGE1, IMAGE2, OLIVE, Failure, XServer
-from needed_tools import SKIPPED, missing_tools_exit_code
+from harness.editor_env import editor_env
+from harness.needed_tools import SKIPPED, missing_tools_exit_code
+from harness.pictures import BLACK, CONVERT, IMPORT, OLIVE
+from harness.processes import die_with_parent
+from harness.waiting import TIMEOUT, Failure, wait_until
+from harness.window_layout import IMAGE1, IMAGE2
+from harness.x11 import XServer
 
-NEEDED = ["Xvfb", "xdotool", "xprop", e2e.IMPORT]
+NEEDED = ["Xvfb", "xdotool", "xprop", IMPORT]
 
 BOX_TITLE = "情報"
 BOX_TEXT = "前回 保存されずに終わったイメージがあります。復元しますか？"
@@ -49,7 +53,6 @@ BOX_TEXT = "前回 保存されずに終わったイメージがあります。�
 # handled, and so recorded, by the time the kill lands.
 SURE = float(os.environ.get("TESMORA_CRASH_SURE", "0.3"))
 KILLS = int(os.environ.get("TESMORA_CRASH_KILLS", "200"))
-TIMEOUT = e2e.TIMEOUT
 # How long a window may show something other than an allowed image before
 # that counts as wrong: the restore happens before the window shows, so
 # only painting stands between the two.
@@ -162,7 +165,7 @@ class Harness:
         self.before = os.path.join(workdir, "journals-given")
         # One home and one state folder for every start: the journals a run
         # leaves are where the next one looks.
-        self.env = e2e.editor_env(os.environ, workdir)
+        self.env = editor_env(os.environ, workdir)
         self.env["XDG_STATE_HOME"] = self.state
         self.log_path = os.path.join(workdir, "tesmora.log")
         self.log = open(self.log_path, "ab")
@@ -253,7 +256,7 @@ class Harness:
         if shot is None or len(self.failures) > 5:
             return
         path = os.path.join(os.getcwd(), name + ".png")
-        if os.path.exists(e2e.CONVERT):
+        if os.path.exists(CONVERT):
             shot.save_png(path)
         else:
             path = path[:-4] + ".ppm"
@@ -280,7 +283,7 @@ class Harness:
             cwd=self.workdir,
             stdout=self.log,
             stderr=subprocess.STDOUT,
-            preexec_fn=e2e.die_with_parent,
+            preexec_fn=die_with_parent,
         )
         self.counts["starts"] += 1
         answered = set()
@@ -323,7 +326,7 @@ class Harness:
             self.alive("while answering the recovery question")
             return window not in self.search(f"^{BOX_TITLE}$"), "the question is still on screen"
 
-        e2e.wait_until(gone, f"cycle {cycle}: the recovery question to close")
+        wait_until(gone, f"cycle {cycle}: the recovery question to close")
 
     def find_client(self):
         wx, wy, _, _ = self.x.geometry(self.window)
@@ -342,7 +345,7 @@ class Harness:
                         return y - wy - IMAGE2[1], ""
                 return None, "no magnified view in the window's pixels"
 
-            self.menu_height = e2e.wait_until(measured, "the window to be drawn")
+            self.menu_height = wait_until(measured, "the window to be drawn")
         self.client = (wx, wy + self.menu_height)
 
     # Reading and drawing ----------------------------------------------------
@@ -571,9 +574,9 @@ class Harness:
 
         before = set(others())
         self.x.xdo("windowfocus", "--sync", self.window, "key", "alt+f")
-        e2e.wait_until(lambda: (set(others()) - before, "no menu yet"), f"cycle {cycle}: the File menu")
+        wait_until(lambda: (set(others()) - before, "no menu yet"), f"cycle {cycle}: the File menu")
         self.x.xdo("key", "x")
-        box = e2e.wait_until(lambda: self.search(f"^{BOX_TITLE}$"), f"cycle {cycle}: the save question on closing")
+        box = wait_until(lambda: self.search(f"^{BOX_TITLE}$"), f"cycle {cycle}: the save question on closing")
         self.x.xdo("windowfocus", "--sync", box[0], "key", "n")
         try:
             status = self.proc.wait(TIMEOUT)

@@ -17,7 +17,7 @@ import subprocess
 import sys
 import tempfile
 
-from needed_tools import missing_tools_exit_code
+from harness.needed_tools import missing_tools_exit_code
 
 SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
 CONVERT = "/usr/bin/convert"

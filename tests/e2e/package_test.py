@@ -17,7 +17,7 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
-from needed_tools import missing_tools_exit_code
+from harness.needed_tools import missing_tools_exit_code
 
 NEEDED = ["dpkg-deb", "dpkg-shlibdeps", "dpkg-parsechangelog", "appstreamcli", "desktop-file-validate",
           "lintian", "man", "file"]

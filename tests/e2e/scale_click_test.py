@@ -22,8 +22,12 @@ import sys
 import tempfile
 import time
 
-from e2e_test import BLACK, CONVERT, IMPORT, OLIVE, PANEL3, TOOL_BUTTONS, Editor, Failure, XServer, wait_until
-from needed_tools import missing_tools_exit_code
+from harness.needed_tools import missing_tools_exit_code
+from harness.pictures import BLACK, CONVERT, IMPORT, OLIVE
+from harness.waiting import Failure, wait_until
+from harness.window_layout import PANEL3, TOOL_BUTTONS
+from harness.x11 import XServer
+from harness.x11_editor import Editor
 
 NEEDED = ["Xvfb", "xdotool", "xprop", IMPORT, CONVERT]
 SCALES = ("2", "1.5", "1.25")

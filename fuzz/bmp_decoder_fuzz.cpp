@@ -1,18 +1,15 @@
-// libFuzzer target for the picture readers: the editor's path (read any
-// picture Open takes, BMP, PNG, ICO or CUR, and fit it into 32 x 32, with
-// the editor's own PNG and JPEG decoder, the toolkit's behind its checks)
-// and, for small BMPs, the whole-picture decode, which must agree with the
-// fitted one. A stand-in embedded decoder driven by the payload bytes
-// exercises the checks between an embedded decoder and the sink.
+// libFuzzer target for our own BMP decoder on its own: every decode keeps the
+// row-sink contract, and for small pictures the whole-picture decode agrees
+// with the fitted one. The PNG and JPEG pictures a BMP may carry go to a
+// stand-in decoder driven by the payload bytes, careless on purpose, which
+// exercises the checks between an embedded decoder and the sink without
+// spending the run in the toolkit's decoders (picture_reader_fuzz has those).
 
 #include "formats/bmp.h"
-#include "formats/qt/embedded_decoders.h"
-#include "formats/qt/picture_file.h"
-
-#include <QLoggingCategory>
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -78,14 +75,6 @@ bool carelessDecoder(std::span<const std::uint8_t> payload, RowSink& sink)
 
 } // namespace
 
-// The toolkit reports every corrupt picture on stderr; the fuzzer would
-// spend its time printing.
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::span<const std::uint8_t> bytes(data, size);
@@ -94,16 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (decode(bytes, contract, carelessDecoder))
         contract.checkComplete();
 
-    // What Open does, for every format it reads: BMP through the same
-    // decodeFitted() with the real embedded decoders, PNG, ICO and CUR
-    // through theirs. A hang or crash in the real decoders shows here.
-    tesmora::MemorySource source(bytes);
-    const std::optional<std::vector<Colour>> opened = tesmora::picture::readFitted(source, 32, 32);
-    if (opened && opened->size() != 32 * 32)
-        std::abort();
-
-    // The whole-picture decode must agree with the fitted one. The stand-in
-    // decoder keeps this to one run of the real ones per input.
+    // The whole-picture decode must agree with the fitted one.
     const std::optional<std::vector<Colour>> fitted = decodeFitted(bytes, 32, 32, carelessDecoder);
     const std::optional<Image> image = decodeImage(bytes, carelessDecoder, 1 << 16);
     if (image) {

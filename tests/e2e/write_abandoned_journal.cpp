@@ -1,7 +1,7 @@
 // Leaves a journal behind as a run that was killed does, for the command
 // line's tests:
 //
-//     journal_maker STATE_HOME STEPS LAST_TIME_MS [FILE_NAME] [--saved]
+//     write_abandoned_journal STATE_HOME STEPS LAST_TIME_MS [FILE_NAME] [--saved]
 //
 // The journal goes to STATE_HOME/tesmora. Its first step is a New, all
 // olive; step k (1 … STEPS - 1) paints pixel k - 1, in row-major order, in
@@ -28,7 +28,7 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: journal_maker STATE_HOME STEPS LAST_TIME_MS [FILE_NAME] [--saved]\n", stderr);
+    std::fputs("usage: write_abandoned_journal STATE_HOME STEPS LAST_TIME_MS [FILE_NAME] [--saved]\n", stderr);
     return 2;
 }
 
@@ -53,13 +53,13 @@ int main(int argc, char* argv[])
 
     auto opened = JournalFolder::open(JournalEnvironment{argv[1], std::nullopt});
     if (const auto* error = std::get_if<FolderError>(&opened)) {
-        std::fprintf(stderr, "journal_maker: %s\n", error->describe().c_str());
+        std::fprintf(stderr, "write_abandoned_journal: %s\n", error->describe().c_str());
         return 1;
     }
     int error = 0;
     const auto writer = JournalWriter::create(std::get<JournalFolder>(opened), &error);
     if (!writer) {
-        std::fprintf(stderr, "journal_maker: cannot make a journal: %s\n", std::strerror(error));
+        std::fprintf(stderr, "write_abandoned_journal: cannot make a journal: %s\n", std::strerror(error));
         return 1;
     }
 
@@ -87,7 +87,7 @@ int main(int argc, char* argv[])
     }
     writer->close();
     if (writer->failed()) {
-        std::fputs("journal_maker: the journal could not be written\n", stderr);
+        std::fputs("write_abandoned_journal: the journal could not be written\n", stderr);
         return 1;
     }
     std::printf("%s\n", writer->fileName().c_str());
