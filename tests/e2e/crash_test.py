@@ -38,7 +38,7 @@ import time
 
 from harness.editor_env import editor_env
 from harness.needed_tools import SKIPPED, missing_tools_exit_code
-from harness.pictures import BLACK, CONVERT, IMPORT, OLIVE
+from harness.pictures import BLACK, CONVERT, IMPORT, OLIVE, write_bmp24
 from harness.processes import die_with_parent
 from harness.waiting import TIMEOUT, Failure, wait_until
 from harness.window_layout import IMAGE1, IMAGE2
@@ -594,7 +594,7 @@ class Harness:
         modification time back. The restored drawing must not take the
         file for its own: Ctrl+S asks where, and the other pixels stay."""
         picture = os.path.join(self.workdir, "pic.bmp")
-        e2e.write_bmp24(picture, [[OLIVE] * 32 for _ in range(32)])
+        write_bmp24(picture, [[OLIVE] * 32 for _ in range(32)])
         self.model.k = 0
         self.start(cycle, answer="d", args=(picture,))
         if self.wait_for_prefix(0, 0, f"cycle {cycle}: pic.bmp opened") is None:
@@ -602,7 +602,7 @@ class Harness:
         self.draw_and_settle(cycle, 1)
         self.kill(signal.SIGKILL)
         kept = os.stat(picture)
-        e2e.write_bmp24(picture, [[BLACK] * 32 for _ in range(32)])  # truncated and written: the same inode
+        write_bmp24(picture, [[BLACK] * 32 for _ in range(32)])  # truncated and written: the same inode
         os.utime(picture, ns=(kept.st_atime_ns, kept.st_mtime_ns))
         with open(picture, "rb") as f:
             other = f.read()
