@@ -8,6 +8,7 @@
 #include "recovery/history.h"
 #include "recovery/journal_reader.h"
 #include "recovery/recorder.h"
+#include "temp_state.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,28 +30,6 @@ constexpr int kNoisySteps = 6'000;
 constexpr std::size_t kRowsShown = 16;
 // Far down the list, yet still kept by a history that merges at its bound.
 constexpr std::size_t kOldStep = 5'000;
-
-struct TempState {
-    TempState()
-    {
-        std::string pattern = (fs::temp_directory_path() / "tesmora-history-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            root = pattern;
-    }
-    ~TempState()
-    {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-    JournalFolder folder() const
-    {
-        auto opened = JournalFolder::open({(root / "state").string(), std::nullopt});
-        if (!std::holds_alternative<JournalFolder>(opened))
-            std::abort();
-        return std::move(std::get<JournalFolder>(opened));
-    }
-    fs::path root;
-};
 
 // A photograph fitted into 32 x 32: a gradient under noise in the low bits
 // of every channel, different at every paste.
@@ -92,7 +71,7 @@ struct NoisyRun {
         for (const Image& image : thePictures())
             recordPaste(recorder, image);
     }
-    TempState temp;
+    TempState temp{"tesmora-history-bench"};
     JournalFolder folder;
     Recorder recorder;
 };
@@ -116,7 +95,7 @@ void noisyRecord(benchmark::State& state)
     std::uintmax_t disk = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        TempState temp;
+        TempState temp{"tesmora-history-bench"};
         const JournalFolder folder = temp.folder();
         state.ResumeTiming();
         const std::size_t before = mallinfo2().uordblks;
@@ -178,7 +157,7 @@ BENCHMARK(noisyRestoreOldStep)->Name("noisy_restore_an_old_step")->Unit(benchmar
 // next start: read and adopted into the new run's history and journal.
 void noisyRecover(benchmark::State& state)
 {
-    TempState temp;
+    TempState temp{"tesmora-history-bench"};
     const JournalFolder folder = temp.folder();
     std::string name;
     {

@@ -8,6 +8,7 @@
 #include "recovery/journal_reader.h"
 #include "recovery/journal_writer.h"
 #include "recovery/recorder.h"
+#include "temp_state.h"
 
 #include <benchmark/benchmark.h>
 
@@ -90,32 +91,10 @@ const std::vector<Step>& theSession()
     return steps;
 }
 
-struct TempState {
-    TempState()
-    {
-        std::string pattern = (fs::temp_directory_path() / "tesmora-journal-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            root = pattern;
-    }
-    ~TempState()
-    {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-    JournalFolder folder() const
-    {
-        auto opened = JournalFolder::open({(root / "state").string(), std::nullopt});
-        if (!std::holds_alternative<JournalFolder>(opened))
-            std::abort();
-        return std::move(std::get<JournalFolder>(opened));
-    }
-    fs::path root;
-};
-
 void journalAppend(benchmark::State& state)
 {
     const std::vector<Step>& steps = theSession();
-    TempState temp;
+    TempState temp{"tesmora-journal-bench"};
     const JournalFolder folder = temp.folder();
     std::uint64_t bytes = 0;
     for (auto _ : state) {
@@ -167,7 +146,7 @@ BENCHMARK(historyPush)->Name("history_push_10000_steps")->Unit(benchmark::kMilli
 void recorderRecord(benchmark::State& state)
 {
     const std::vector<Step>& steps = theSession();
-    TempState temp;
+    TempState temp{"tesmora-journal-bench"};
     const JournalFolder folder = temp.folder();
     for (auto _ : state) {
         Recorder recorder;
@@ -205,7 +184,7 @@ BENCHMARK(historyImage)->Name("history_image_of_any_step")->Unit(benchmark::kMic
 void scanAbandoned(benchmark::State& state)
 {
     const std::vector<Step>& steps = theSession();
-    TempState temp;
+    TempState temp{"tesmora-journal-bench"};
     const JournalFolder folder = temp.folder();
     const fs::path dir = temp.root / "state" / "tesmora";
     for (int j = 0; j < 100; ++j) {
