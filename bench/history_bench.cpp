@@ -13,11 +13,9 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <random>
-#include <variant>
 
 namespace {
 

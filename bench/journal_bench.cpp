@@ -13,12 +13,10 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <variant>
 
 namespace {
 

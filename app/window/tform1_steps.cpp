@@ -6,8 +6,6 @@
 #include "info/info.h"
 #include "recovery/file_identity.h"
 
-#include <algorithm>
-
 namespace tesmora {
 
 namespace {
