@@ -1,5 +1,6 @@
 #include "document/document.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tesmora {
@@ -18,6 +19,13 @@ bool Document::replace(std::span<const Colour> pixels, Checkpoint checkpoint, Mo
         m_surfaces.copy_bmp("buckup");
     m_listener.stepCompleted(step);
     return true;
+}
+
+bool Document::edit(std::span<const Colour> pixels, DocumentStep step)
+{
+    if (std::ranges::equal(pixels, m_surfaces.Image1.pixels()))
+        return false;
+    return replace(pixels, Checkpoint::Before, Modified::Yes, step);
 }
 
 void Document::reset(Colour transparent, Colour brush)

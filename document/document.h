@@ -28,6 +28,13 @@ enum class DocumentStep {
     Paste,
     Restore, // an older step brought back from the history
     Recovered, // the work of a run that died, whose own journal carries on
+    FlipLeftRight,
+    FlipTopBottom,
+    RotateRight,
+    RotateLeft,
+    Rotate180,
+    Shift, // one pixel, any way round
+    ReplaceColour, // every pixel of one colour, wherever it lies
 };
 
 // What the window hears from the document.
@@ -64,6 +71,11 @@ public:
     // Returns false, changing nothing and telling no one, when pixels is not
     // a whole image.
     bool replace(std::span<const Colour> pixels, Checkpoint checkpoint, Modified modified, DocumentStep step);
+    // A command's new image as one step that Undo takes back and Redo brings
+    // again, as a paste is: the checkpoint first, then the image, modified.
+    // Returns false, changing nothing at all and telling no one, when pixels
+    // are the image as it is or not a whole image.
+    bool edit(std::span<const Colour> pixels, DocumentStep step);
 
     // A new image: no name, every pixel transparent, the checkpoint taken,
     // the brush given its colour, not modified.

@@ -29,8 +29,15 @@ enum class StepKind : std::uint8_t {
     Redo = 7,
     Restore = 8, // an older step brought back from the history
     Save = 9,
+    FlipLeftRight = 10,
+    FlipTopBottom = 11,
+    RotateRight = 12,
+    RotateLeft = 13,
+    Rotate180 = 14,
+    Shift = 15, // one pixel, any way round
+    ReplaceColour = 16,
 };
-inline constexpr std::uint8_t kLastStepKind = 9;
+inline constexpr std::uint8_t kLastStepKind = 16;
 
 // The file on disk as this run last read or saved it, so a recovery can tell
 // whether the file changed behind the journal's back (see file_identity.h).

@@ -64,6 +64,13 @@ QString stepName(const recovery::StepInfo& info)
     case StepKind::Redo: return QStringLiteral("やり直し");
     case StepKind::Restore: return QStringLiteral("履歴から戻す");
     case StepKind::Save: return QStringLiteral("保存");
+    case StepKind::FlipLeftRight: return QStringLiteral("左右反転");
+    case StepKind::FlipTopBottom: return QStringLiteral("上下反転");
+    case StepKind::RotateRight: return QStringLiteral("右へ回転");
+    case StepKind::RotateLeft: return QStringLiteral("左へ回転");
+    case StepKind::Rotate180: return QStringLiteral("180度回転");
+    case StepKind::Shift: return QStringLiteral("ずらす");
+    case StepKind::ReplaceColour: return QStringLiteral("色の置き換え");
     }
     return QString();
 }

@@ -56,6 +56,13 @@ void TForm1::stepCompleted(DocumentStep step)
         break;
     case DocumentStep::Paste: recordStep(StepKind::Paste); break;
     case DocumentStep::Restore: recordStep(StepKind::Restore); break;
+    case DocumentStep::FlipLeftRight: recordStep(StepKind::FlipLeftRight); break;
+    case DocumentStep::FlipTopBottom: recordStep(StepKind::FlipTopBottom); break;
+    case DocumentStep::RotateRight: recordStep(StepKind::RotateRight); break;
+    case DocumentStep::RotateLeft: recordStep(StepKind::RotateLeft); break;
+    case DocumentStep::Rotate180: recordStep(StepKind::Rotate180); break;
+    case DocumentStep::Shift: recordStep(StepKind::Shift); break;
+    case DocumentStep::ReplaceColour: recordStep(StepKind::ReplaceColour); break;
     // The recovered history, adopted next, already ends with this image.
     case DocumentStep::Recovered: break;
     }

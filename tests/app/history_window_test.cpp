@@ -118,6 +118,13 @@ TEST(StepName, EachKindOfStepAndEachToolHasItsName)
         {StepKind::Redo, std::nullopt, "やり直し"},
         {StepKind::Restore, std::nullopt, "履歴から戻す"},
         {StepKind::Save, std::nullopt, "保存"},
+        {StepKind::FlipLeftRight, std::nullopt, "左右反転"},
+        {StepKind::FlipTopBottom, std::nullopt, "上下反転"},
+        {StepKind::RotateRight, std::nullopt, "右へ回転"},
+        {StepKind::RotateLeft, std::nullopt, "左へ回転"},
+        {StepKind::Rotate180, std::nullopt, "180度回転"},
+        {StepKind::Shift, std::nullopt, "ずらす"},
+        {StepKind::ReplaceColour, std::nullopt, "色の置き換え"},
     };
     for (const Case& c : cases) {
         StepInfo info;

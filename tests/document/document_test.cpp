@@ -1,6 +1,7 @@
 // The document's one way of replacing the image: the checkpoint, the image,
 // its view, the modified mark and the listener, all as the caller asked.
 #include "document/document.h"
+#include "document/image_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +210,94 @@ TEST(DocumentSteps, NameResetAndSaveEachTellTheListenerOnceTheyAreDone)
     EXPECT_EQ(heard[3].view, viewOf(blank));
     EXPECT_FALSE(heard[3].modified);
     EXPECT_EQ(e.surfaces.Image1.brush.color, clRed);
+}
+
+TEST(DocumentEdit, ACommandIsOneStepUndoTakesBackAndRedoBringsAgain)
+{
+    struct Case {
+        const char* name;
+        bool (*command)(Document&);
+        DocumentStep step;
+    };
+    const Case cases[] = {
+        {"flip", [](Document& d) { return transformImage(d, Transform::FlipLeftRight); }, DocumentStep::FlipLeftRight},
+        {"turn", [](Document& d) { return transformImage(d, Transform::RotateLeft); }, DocumentStep::RotateLeft},
+        {"shift", [](Document& d) { return transformImage(d, Transform::ShiftDown); }, DocumentStep::Shift},
+        {"replace", [](Document& d) { return replaceColour(d, {1, 1}, clBlue); }, DocumentStep::ReplaceColour},
+    };
+    for (const Case& c : cases) {
+        for (const Modified before : {Modified::No, Modified::Yes}) {
+            SCOPED_TRACE(c.name);
+            Editing e(before);
+
+            ASSERT_TRUE(c.command(e.document));
+
+            const Pixels changed = pixelsOf(e.surfaces.Image1);
+            EXPECT_NE(changed, e.drawn);
+            EXPECT_EQ(pixelsOf(e.surfaces.Image2), viewOf(changed));
+            EXPECT_TRUE(e.document.modified());
+            ASSERT_EQ(e.listener.heard.size(), 1u);
+            EXPECT_EQ(e.listener.heard.front().step, c.step);
+            EXPECT_EQ(e.listener.heard.front().image, changed);
+            EXPECT_EQ(e.listener.heard.front().checkpoint, e.drawn) << "the checkpoint is taken first";
+
+            e.surfaces.undo();
+            EXPECT_EQ(pixelsOf(e.surfaces.Image1), e.drawn) << "Undo goes back to just before the command";
+            ASSERT_TRUE(e.surfaces.redo());
+            EXPECT_EQ(pixelsOf(e.surfaces.Image1), changed);
+        }
+    }
+}
+
+TEST(DocumentEdit, ACommandThatChangesNoPixelIsNoStepAtAll)
+{
+    struct Case {
+        const char* name;
+        bool (*command)(Document&);
+    };
+    // The image is olive but for one red pixel at (1, 1), after a blank
+    // checkpoint.
+    const Case cases[] = {
+        {"replace a colour by itself", [](Document& d) { return replaceColour(d, {1, 1}, clRed); }},
+        {"replace outside the image", [](Document& d) { return replaceColour(d, {-1, 40}, clBlue); }},
+        {"edit with the image as it is",
+            [](Document& d) {
+                const Pixels same(d.image().pixels().begin(), d.image().pixels().end());
+                return d.edit(same, DocumentStep::Rotate180);
+            }},
+        {"edit with part of an image", [](Document& d) { return d.edit(Pixels(10, clBlue), DocumentStep::Shift); }},
+    };
+    for (const Case& c : cases) {
+        for (const Modified before : {Modified::No, Modified::Yes}) {
+            SCOPED_TRACE(c.name);
+            Editing e(before);
+            const std::uint64_t checkpointWrites = e.surfaces.buck_bmp.writeCount();
+
+            EXPECT_FALSE(c.command(e.document));
+
+            EXPECT_EQ(pixelsOf(e.surfaces.Image1), e.drawn);
+            EXPECT_EQ(e.surfaces.buck_bmp.writeCount(), checkpointWrites) << "no checkpoint";
+            EXPECT_EQ(e.document.modified(), before == Modified::Yes);
+            EXPECT_TRUE(e.listener.heard.empty());
+        }
+    }
+
+    // A symmetric image flipped, turned half round or shifted along its
+    // stripes comes out as it was.
+    Editing e(Modified::No);
+    e.document.reset(clOlive, clWhite);
+    for (int y = 0; y < kImageSize; ++y) {
+        e.surfaces.Image1.SetPixel(15, y, clBlack);
+        e.surfaces.Image1.SetPixel(16, y, clBlack);
+    }
+    e.listener.heard.clear();
+    EXPECT_FALSE(transformImage(e.document, Transform::FlipLeftRight));
+    EXPECT_FALSE(transformImage(e.document, Transform::FlipTopBottom));
+    EXPECT_FALSE(transformImage(e.document, Transform::Rotate180));
+    EXPECT_FALSE(transformImage(e.document, Transform::ShiftUp));
+    EXPECT_TRUE(e.listener.heard.empty());
+    EXPECT_FALSE(e.document.modified());
+    EXPECT_TRUE(transformImage(e.document, Transform::ShiftRight));
 }
 
 } // namespace
