@@ -4,6 +4,7 @@
 #include "core/tool.h"
 #include "surface/surfaces.h"
 #include "tools/image_painter.h"
+#include "tools/mirror.h"
 #include "tools/painter.h"
 #include "tools/tool_behaviour.h"
 
@@ -31,6 +32,9 @@ public:
     void move(Tool tool, int viewX, int viewY);
     void release(Tool tool, int viewX, int viewY);
 
+    void setMirror(Mirror mirror) noexcept { m_mirror = mirror; }
+    Mirror mirror() const noexcept { return m_mirror; }
+
 private:
     ToolContext context() noexcept { return {m_state, m_surfaces, m_painter}; }
 
@@ -38,6 +42,7 @@ private:
     Surfaces& m_surfaces;
     ImagePainter m_imagePainter;
     Painter& m_painter;
+    Mirror m_mirror;
 };
 
 } // namespace tesmora

@@ -143,6 +143,42 @@ void ImageView::paintEvent(QPaintEvent*)
         p.setPen(dashes);
         p.drawRect(frame);
     }
+    if (m_axes.any()) {
+        // Magenta dashes on white: the grid line they lie on is never part
+        // of the image, and no single colour could be told from a pixel.
+        QPen white(Qt::white, 0);
+        QPen dashes(QColor(255, 0, 255), 0);
+        dashes.setDashPattern({3, 3});
+        for (const QRect& axis : {leftRightAxisArea(), topBottomAxisArea()}) {
+            if (axis.isEmpty())
+                continue;
+            const QLine along =
+                axis.width() == 1 ? QLine(axis.topLeft(), axis.bottomLeft()) : QLine(axis.topLeft(), axis.topRight());
+            p.setPen(white);
+            p.drawLine(along);
+            p.setPen(dashes);
+            p.drawLine(along);
+        }
+    }
+}
+
+QRect ImageView::leftRightAxisArea() const { return m_axes.leftRight ? QRect(width() / 2, 0, 1, height()) : QRect(); }
+
+QRect ImageView::topBottomAxisArea() const { return m_axes.topBottom ? QRect(0, height() / 2, width(), 1) : QRect(); }
+
+void ImageView::setMirrorAxes(Mirror axes)
+{
+    if (axes == m_axes)
+        return;
+    const QRect before = leftRightAxisArea() | topBottomAxisArea();
+    m_axes = axes;
+    update(before | leftRightAxisArea() | topBottomAxisArea());
+}
+
+bool ImageView::overlayCrosses(const QRect& area) const
+{
+    return keyCursorArea().intersects(area) || leftRightAxisArea().intersects(area) ||
+        topBottomAxisArea().intersects(area);
 }
 
 QRect ImageView::keyCursorArea() const

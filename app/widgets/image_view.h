@@ -1,6 +1,7 @@
 #pragma once
 
 #include "surface/canvas.h"
+#include "tools/mirror.h"
 
 #include <QImage>
 #include <QWidget>
@@ -37,6 +38,16 @@ public:
     // The view pixels the cursor's frame covers; empty without a cursor.
     QRect keyCursorArea() const;
 
+    // The axes of mirror drawing, on a magnified view: dashed lines on the
+    // grid line between the middle columns or rows, drawn over the picture
+    // on screen only, never into a surface.
+    void setMirrorAxes(Mirror axes);
+    Mirror mirrorAxes() const { return m_axes; }
+    // Whether area holds any of what is drawn over the picture (the
+    // keyboard cursor, the axes): such an area is painted by the view's own
+    // paint event, never straight from picture().
+    bool overlayCrosses(const QRect& area) const;
+
 signals:
     void mousePressed(QMouseEvent* event);
     void mouseMoved(QMouseEvent* event);
@@ -57,12 +68,16 @@ protected:
 
 private:
     void convert(const QRect& area);
+    // The view pixels each axis covers; empty for an axis that is off.
+    QRect leftRightAxisArea() const;
+    QRect topBottomAxisArea() const;
 
     const Surface& m_surface;
     QImage m_shown;
     // The surface pixels as last taken in by the comparing takeSurfaceChanges().
     std::vector<Colour> m_taken;
     std::optional<QPoint> m_keyCursor;
+    Mirror m_axes;
 };
 
 } // namespace tesmora

@@ -20,8 +20,9 @@ void ImmediateRepaint::repaintNow()
     if (const QRect r = m_magnified.takeSurfaceChanges({view.data(), static_cast<std::size_t>(view.size())});
         !r.isEmpty()) {
         // The backing store gets the bare picture; the keyboard cursor's
-        // frame is drawn only by the view's own paint event.
-        if (m_magnified.keyCursor())
+        // frame and the mirror axes are drawn only by the view's own paint
+        // event.
+        if (m_magnified.overlayCrosses(r))
             m_magnified.repaint(r);
         else
             areas.append({&m_magnified, r, &m_magnified.picture()});

@@ -24,6 +24,13 @@ void KeyboardCursor::keyDown(QKeyEvent* event)
     case Qt::Key_Enter:
         if (event->isAutoRepeat())
             break;
+        if (event->key() != Qt::Key_Space && event->modifiers().testFlag(Qt::ShiftModifier) &&
+            m_form.currentTool() == Tool::flood && m_heldButton == Qt::NoButton) {
+            // Shift+Return is Shift + click for the flood fill, which
+            // replaces a colour; Shift+Space stays the right button.
+            space(Qt::LeftButton, Qt::ShiftModifier);
+            break;
+        }
         space(event->modifiers().testFlag(Qt::ShiftModifier) ? Qt::RightButton : Qt::LeftButton);
         break;
     case Qt::Key_Escape:
@@ -47,7 +54,7 @@ void KeyboardCursor::move(QPoint step)
     m_repaint.repaintNow();
 }
 
-void KeyboardCursor::space(Qt::MouseButton button)
+void KeyboardCursor::space(Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
     if (!m_form.Image2->keyCursor()) {
         // The first key shows the cursor where it was last left.
@@ -57,7 +64,7 @@ void KeyboardCursor::space(Qt::MouseButton button)
         const Qt::MouseButton held = std::exchange(m_heldButton, Qt::NoButton);
         send(QEvent::MouseButtonRelease, held);
     } else {
-        send(QEvent::MouseButtonPress, button);
+        send(QEvent::MouseButtonPress, button, modifiers);
         // A shape follows the arrows until the next Space; the pen clicks,
         // and the flood fill and the picker never start a stroke.
         if (m_form.state().drawing && m_form.currentTool() != Tool::dot)
@@ -68,13 +75,13 @@ void KeyboardCursor::space(Qt::MouseButton button)
     m_repaint.repaintNow();
 }
 
-void KeyboardCursor::send(QEvent::Type type, Qt::MouseButton button)
+void KeyboardCursor::send(QEvent::Type type, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
     const QPointF at(m_cell.x() * kZoom + kZoom / 2, m_cell.y() * kZoom + kZoom / 2);
     const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button)
         : type == QEvent::MouseMove                                ? Qt::MouseButtons(m_heldButton)
                                                                    : Qt::MouseButtons(Qt::NoButton);
-    QMouseEvent event(type, at, m_form.Image2->mapToGlobal(at), button, held, Qt::NoModifier);
+    QMouseEvent event(type, at, m_form.Image2->mapToGlobal(at), button, held, modifiers);
     switch (type) {
     case QEvent::MouseButtonPress: m_form.Image2MouseDown(&event); break;
     case QEvent::MouseButtonRelease: m_form.Image2MouseUp(&event); break;

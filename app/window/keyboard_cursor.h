@@ -25,10 +25,10 @@ private:
     // Moves the cursor by a step in image pixels, as a pointer move to the
     // new cell would move it.
     void move(QPoint step);
-    void space(Qt::MouseButton button);
+    void space(Qt::MouseButton button, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Sends a pointer event at the cursor's cell centre through the view's
     // mouse handlers.
-    void send(QEvent::Type type, Qt::MouseButton button);
+    void send(QEvent::Type type, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
     TForm1& m_form;
     ImmediateRepaint& m_repaint;

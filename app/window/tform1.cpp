@@ -212,6 +212,7 @@ void TForm1::buildMenus()
     filename1 = N4->addAction(info::fileNameCaption({}));
     History1 = E1->addAction(QStringLiteral("履歴(&H)..."));
     History1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    buildShapeMenus();
 
     N2 = MainMenu1->addMenu(QStringLiteral("ﾍﾙﾌﾟ（&H）"));
     N2->setObjectName(QStringLiteral("N2"));
@@ -316,6 +317,12 @@ void TForm1::Redo1Click()
 void TForm1::Image2MouseDown(QMouseEvent* event)
 {
     const QPoint p = viewPixel(event);
+    if (currentTool() == Tool::flood && event->modifiers().testFlag(Qt::ShiftModifier)) {
+        // The right button fills nothing, with Shift or without.
+        if (event->button() == Qt::LeftButton)
+            replaceColourAt(p);
+        return;
+    }
     const PressOutcome outcome = m_tools.press(currentTool(), toButton(event->button()), p.x(), p.y());
     if (outcome.modification == Modification::Modified)
         m_document.markModified();
@@ -361,6 +368,10 @@ void TForm1::setCommandsEnabled(bool enabled)
     // or strand it, so the commands wait for the release.
     for (QAction* a : {New1, Open1, Save1, SaveAs1, Export1, Exit1, Undo1, filename1, History1, N3, About1, Copy1,
              Paste1, Redo1, Quit1})
+        a->setEnabled(enabled);
+    // A flip under a preview would keep it; mirror drawing switched mid-stroke
+    // would take away another preview than the one drawn.
+    for (QAction* a : shapeCommands())
         a->setEnabled(enabled);
     // A tool chosen mid-stroke would finish the stroke with another tool.
     for (QAction* a : m_toolKeys)

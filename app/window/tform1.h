@@ -10,6 +10,7 @@
 #include "document/document_commands.h"
 #include "recovery/recorder.h"
 #include "surface/surfaces.h"
+#include "surface/transforms.h"
 #include "tools/tools.h"
 
 #include <QMainWindow>
@@ -85,6 +86,21 @@ public:
     QMenu* N4 = nullptr;
     QAction* filename1 = nullptr;
     QAction* History1 = nullptr;
+    // Added at the end of 編集: the whole-image commands and mirror drawing.
+    QMenu* Transform1 = nullptr;
+    QAction* FlipH1 = nullptr;
+    QAction* FlipV1 = nullptr;
+    QAction* RotateRight1 = nullptr;
+    QAction* RotateLeft1 = nullptr;
+    QAction* Rotate1801 = nullptr;
+    QMenu* Shift1 = nullptr;
+    QAction* ShiftUp1 = nullptr;
+    QAction* ShiftDown1 = nullptr;
+    QAction* ShiftLeft1 = nullptr;
+    QAction* ShiftRight1 = nullptr;
+    QMenu* Mirror1 = nullptr;
+    QAction* MirrorH1 = nullptr;
+    QAction* MirrorV1 = nullptr;
     QMenu* N2 = nullptr;
     QAction* N3 = nullptr;
     QAction* About1 = nullptr;
@@ -159,6 +175,14 @@ public:
     // Brings back step index of the history (0 is the newest) as a new step.
     void restoreStep(std::size_t index);
 
+    // In tform1_shape.cpp: the whole-image commands, mirror drawing and
+    // replacing a colour.
+    void transformClick(Transform transform);
+    // Mirror drawing follows the check items.
+    void mirrorClick();
+    // Shift + click with the flood fill: every pixel of the clicked colour.
+    void replaceColourAt(QPoint viewPixel);
+
     // The keys that choose the tools, in the buttons' order.
     const QList<QAction*>& toolKeys() const { return m_toolKeys; }
 
@@ -182,6 +206,9 @@ private:
     void buildControls(QWidget* client);
     QToolButton* makeToolButton(Tool tool);
     void buildMenus();
+    void buildShapeMenus();
+    // The items of the menus buildShapeMenus() adds.
+    QList<QAction*> shapeCommands() const;
     void connectHandlers();
     void setCommandsEnabled(bool enabled);
     // In tform1_accessibility.cpp.
