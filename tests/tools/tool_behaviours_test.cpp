@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,15 @@ public:
     void floodFill(Point seed) override
     {
         forward([&](Point s) { m_inner.floodFill(moved(seed, s)); });
+    }
+    void xorPixels(std::span<const XorPixel> pixels) override
+    {
+        forward([&](Point s) {
+            std::vector<XorPixel> shifted(pixels.begin(), pixels.end());
+            for (XorPixel& p : shifted)
+                p.at = moved(p.at, s);
+            m_inner.xorPixels(shifted);
+        });
     }
 
 private:
