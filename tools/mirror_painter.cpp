@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <span>
 
 namespace tesmora {
 
@@ -63,8 +64,8 @@ public:
     // False when the thing is there already.
     bool add(const T& item) noexcept
     {
-        if (std::find(m_items.begin(), m_items.begin() + static_cast<std::ptrdiff_t>(m_count), item) !=
-            m_items.begin() + static_cast<std::ptrdiff_t>(m_count))
+        const std::span<const T> kept = std::span(m_items).first(m_count);
+        if (std::ranges::find(kept, item) != kept.end())
             return false;
         m_items[m_count++] = item;
         return true;
@@ -80,7 +81,7 @@ private:
 MirrorPainter::MirrorPainter(Painter& inner, int width, int height) :
     m_inner(inner), m_width(std::max(width, 0)), m_height(std::max(height, 0)),
     m_scratchState{.pen_color = kScratchPen}, m_scratch(m_width, m_height, clBlack),
-    m_scratchPainter(m_scratch, m_scratchState)
+    m_scratchPainter(m_scratch, m_scratchState), m_flipped(m_width, m_height, 0)
 {
     m_scratchPainter.useInk(m_ink);
     m_flips.reserve(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height));
@@ -213,38 +214,54 @@ void MirrorPainter::filledPreview(Shape shape, Point corner, Point opposite)
     }
 }
 
+void MirrorPainter::forgetPreviews() noexcept { std::ranges::fill(m_flipped.writablePixels(), 0); }
+
 void MirrorPainter::clearScratch() noexcept { std::ranges::fill(m_scratch.writablePixels(), clBlack); }
 
 void MirrorPainter::putFigure(Effect effect)
 {
     switch (effect) {
-    case Effect::Paint:
-        for (int y = 0; y < m_height; ++y)
-            for (int x = 0; x < m_width; ++x)
-                if (withMirrorImages(x, y) != clBlack)
-                    m_inner.dot({x, y});
-        break;
-    case Effect::Flip:
-        m_flips.clear();
-        for (int y = 0; y < m_height; ++y)
-            for (int x = 0; x < m_width; ++x)
-                if (const Colour mask = withMirrorImages(x, y); mask != 0)
-                    m_flips.push_back({{x, y}, mask});
-        if (!m_flips.empty())
-            m_inner.xorPixels(m_flips);
-        break;
+    case Effect::Paint: paintFigure(); break;
+    case Effect::Flip: flipFigure(); break;
     }
 }
 
-Colour MirrorPainter::withMirrorImages(int x, int y) const noexcept
+void MirrorPainter::paintFigure()
 {
-    const Colour* row = m_scratch.row(y);
+    for (int y = 0; y < m_height; ++y)
+        for (int x = 0; x < m_width; ++x)
+            if (withMirrorImages(m_scratch, x, y) != clBlack)
+                m_inner.dot({x, y});
+}
+
+void MirrorPainter::flipFigure()
+{
+    // The scratch becomes the sum of the flips with this figure's; each
+    // pixel of the image goes from showing the old sum with its mirror
+    // images to showing the new one.
+    const std::span<Colour> sum = m_scratch.writablePixels();
+    const std::span<const Colour> before = m_flipped.pixels();
+    for (std::size_t i = 0; i < sum.size(); ++i)
+        sum[i] ^= before[i];
+    m_flips.clear();
+    for (int y = 0; y < m_height; ++y)
+        for (int x = 0; x < m_width; ++x)
+            if (const Colour mask = withMirrorImages(m_flipped, x, y) ^ withMirrorImages(m_scratch, x, y); mask != 0)
+                m_flips.push_back({{x, y}, mask});
+    m_flipped.assignPixels(m_scratch.pixels());
+    if (!m_flips.empty())
+        m_inner.xorPixels(m_flips);
+}
+
+Colour MirrorPainter::withMirrorImages(const Surface& s, int x, int y) const noexcept
+{
+    const Colour* row = s.row(y);
     const int turnedX = m_width - 1 - x;
     Colour c = row[x];
     if (m_mirror.leftRight)
         c |= row[turnedX];
     if (m_mirror.topBottom) {
-        const Colour* turnedRow = m_scratch.row(m_height - 1 - y);
+        const Colour* turnedRow = s.row(m_height - 1 - y);
         c |= turnedRow[x];
         if (m_mirror.leftRight)
             c |= turnedRow[turnedX];

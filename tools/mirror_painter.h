@@ -22,9 +22,13 @@ namespace tesmora {
 //   painted in the pen colour with the inner painter's dot, since the pen
 //   ink paints whole figures, filled ones too, in that colour;
 // - in the preview ink, and for the focus rectangle whatever the ink, the
-//   scratch holds the bits the figure flips at each pixel; the copies' bits
-//   are ORed together and flipped with one xorPixels call, so overlapping
-//   copies show as their union and the same call again takes them away.
+//   scratch holds the bits the figure flips at each pixel. The painter keeps
+//   the sum of all the flips drawn so far, as they would stand unmirrored,
+//   and the image shows at each pixel the OR of that sum there and at the
+//   pixel's mirror images: copies that overlap show as their union, not
+//   cancelled, even where one figure meets another's copy, and a figure
+//   drawn again is gone, its copies with it. Each figure changes the image
+//   with one xorPixels call.
 //
 // A flood fill starts from the seed, then from each of its mirror images,
 // each fill reading its seed colour after the ones before it ran. With the
@@ -37,8 +41,13 @@ public:
     MirrorPainter(const MirrorPainter&) = delete;
     MirrorPainter& operator=(const MirrorPainter&) = delete;
 
+    // The previews on the image were drawn with the mirror they were drawn
+    // with; change it only while none is there.
     void setMirror(Mirror mirror) noexcept { m_mirror = mirror; }
     Mirror mirror() const noexcept { return m_mirror; }
+    // From now on no preview is on the image: a stroke cut short, its image
+    // replaced under it, leaves nothing behind for the next one.
+    void forgetPreviews() noexcept;
 
     void useInk(Ink ink) override;
     void dot(Point pixel) override;
@@ -61,8 +70,10 @@ private:
     // Puts the figure on the scratch, with its mirror images, on the inner
     // painter.
     void putFigure(Effect effect);
-    // The scratch's pixel at (x, y) ORed with those of its mirror images.
-    Colour withMirrorImages(int x, int y) const noexcept;
+    void paintFigure();
+    void flipFigure();
+    // The pixel at (x, y) ORed with those of its mirror images.
+    Colour withMirrorImages(const Surface& s, int x, int y) const noexcept;
 
     Painter& m_inner;
     int m_width;
@@ -74,6 +85,8 @@ private:
     EditorState m_scratchState;
     Surface m_scratch;
     ImagePainter m_scratchPainter;
+    // The bits all the previews now on the image flip, unmirrored.
+    Surface m_flipped;
     // Reused by each flip, so drawing allocates nothing.
     std::vector<XorPixel> m_flips;
 };

@@ -31,10 +31,12 @@ void ToolHandlers::setMirror(Mirror mirror) noexcept
 
 ToolContext ToolHandlers::context() noexcept
 {
-    // Between strokes the painter takes up the mirror chosen during the last
-    // one.
-    if (!m_state.drawing)
+    // Between strokes no preview is on the image, and the painter takes up
+    // the mirror chosen during the last stroke.
+    if (!m_state.drawing) {
+        m_mirrorPainter.forgetPreviews();
         m_mirrorPainter.setMirror(m_mirror);
+    }
     if (m_mirrorPainter.mirror().any())
         return {m_state, m_surfaces, m_mirrorPainter};
     return {m_state, m_surfaces, m_painter};
