@@ -90,4 +90,12 @@ void ImagePainter::floodFill(Point seed)
     m_image.ExtFloodFill(seed.x, seed.y, seedColour);
 }
 
+void ImagePainter::xorPixels(std::span<const XorPixel> pixels)
+{
+    for (const XorPixel& p : pixels) {
+        if (m_image.contains(p.at.x, p.at.y))
+            m_image.writableRow(p.at.y)[p.at.x] ^= p.mask;
+    }
+}
+
 } // namespace tesmora

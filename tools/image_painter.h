@@ -21,6 +21,7 @@ public:
     void focusRectangle(Point corner, Point opposite) override;
     void ellipse(Point corner, Point opposite, FillMode fill) override;
     void floodFill(Point seed) override;
+    void xorPixels(std::span<const XorPixel> pixels) override;
 
 private:
     Surface& m_image;

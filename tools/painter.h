@@ -2,6 +2,8 @@
 
 #include "surface/canvas.h"
 
+#include <span>
+
 namespace tesmora {
 
 // How the figures that follow go onto the image: for good with
@@ -11,6 +13,12 @@ enum class Ink { Pen, Preview };
 
 // Whether a shape is its outline alone or is filled as well.
 enum class FillMode { Outline, Filled };
+
+// One pixel of a ready-made XOR picture, and the bits it flips there.
+struct XorPixel {
+    Point at;
+    Colour mask;
+};
 
 // Every pixel a tool writes goes through one of these calls and through
 // nothing else, so a painter that wraps another sees all the drawing of
@@ -40,6 +48,11 @@ public:
     // Paints in the ink's colour the region of the seed's colour that is
     // 4-connected to the seed.
     virtual void floodFill(Point seed) = 0;
+    // XORs each pixel with its own mask, whatever the ink; pixels outside
+    // the image are ignored. A preview made of several figures that overlap
+    // shows as their union this way, not cancelled where they meet, and the
+    // same call again takes it away.
+    virtual void xorPixels(std::span<const XorPixel> pixels) = 0;
 
 protected:
     Painter() = default;

@@ -5,6 +5,7 @@
 #include "surface/surfaces.h"
 #include "tools/image_painter.h"
 #include "tools/mirror.h"
+#include "tools/mirror_painter.h"
 #include "tools/painter.h"
 #include "tools/tool_behaviour.h"
 
@@ -14,13 +15,17 @@ namespace tesmora {
 // tool's behaviour (tools/tool_behaviours.h). Strokes preview their shape
 // in XOR on the document itself and draw it for good on release; flood fill
 // and the picker act on the press alone.
+//
+// While a mirror is on, the tools paint through a mirror painter in front of
+// the painter they use otherwise, and each figure comes with its mirror
+// images; with the mirror off they reach that painter directly.
 class ToolHandlers {
 public:
     // The tools paint straight into the document.
-    ToolHandlers(EditorState& state, Surfaces& surfaces) noexcept;
+    ToolHandlers(EditorState& state, Surfaces& surfaces);
     // The tools paint through painter, which wraps the document's own
     // painter or stands in for it.
-    ToolHandlers(EditorState& state, Surfaces& surfaces, Painter& painter) noexcept;
+    ToolHandlers(EditorState& state, Surfaces& surfaces, Painter& painter);
     ToolHandlers(const ToolHandlers&) = delete;
     ToolHandlers& operator=(const ToolHandlers&) = delete;
 
@@ -32,16 +37,20 @@ public:
     void move(Tool tool, int viewX, int viewY);
     void release(Tool tool, int viewX, int viewY);
 
-    void setMirror(Mirror mirror) noexcept { m_mirror = mirror; }
+    // The mirror the tools draw with. A stroke under way keeps the mirror it
+    // began with, so that its previews are taken away as they were drawn;
+    // the new one holds from the next press on.
+    void setMirror(Mirror mirror) noexcept;
     Mirror mirror() const noexcept { return m_mirror; }
 
 private:
-    ToolContext context() noexcept { return {m_state, m_surfaces, m_painter}; }
+    ToolContext context() noexcept;
 
     EditorState& m_state;
     Surfaces& m_surfaces;
     ImagePainter m_imagePainter;
     Painter& m_painter;
+    MirrorPainter m_mirrorPainter;
     Mirror m_mirror;
 };
 

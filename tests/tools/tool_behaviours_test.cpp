@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,15 @@ public:
     {
         forward([&](Point s) { m_inner.floodFill(moved(seed, s)); });
     }
+    void xorPixels(std::span<const XorPixel> pixels) override
+    {
+        forward([&](Point s) {
+            std::vector<XorPixel> shifted(pixels.begin(), pixels.end());
+            for (XorPixel& p : shifted)
+                p.at = moved(p.at, s);
+            m_inner.xorPixels(shifted);
+        });
+    }
 
 private:
     template <typename Draw> void forward(Draw draw)
@@ -120,7 +131,7 @@ enum class Route { Straight, Swallowed, Doubled };
 // A document with red walls at columns 12, 15, 28 and 31, so that its
 // right half repeats its left half and a fill stays in its own half.
 struct Editor {
-    explicit Editor(Route route)
+    explicit Editor(Route route, Mirror mirror = {})
     {
         surfaces.blank(clOlive, clWhite);
         state.pen_color = clBlack;
@@ -138,6 +149,7 @@ struct Editor {
             break;
         }
         }
+        handlers->setMirror(mirror);
     }
 
     void run(Tool tool, const Gesture& gesture)
@@ -200,6 +212,48 @@ TEST(PainterSeam, AWrapperThatDrawsTwiceDoublesEveryTool)
                     ASSERT_EQ(image.GetPixel(x + 16, y), c) << x << "," << y;
                 }
             EXPECT_FALSE(doubled.state.drawing);
+        }
+    }
+}
+
+// With a mirror on, the tools still write every pixel through the painter
+// they were given, now by way of the mirror painter in front of it, and a
+// wrapper that draws twice doubles the mirrored work, previews included. The
+// top-bottom mirror keeps each half of the document to itself.
+TEST(PainterSeam, MirrorDrawingGoesThroughThePainterToo)
+{
+    constexpr Mirror topBottom{.topBottom = true};
+    for (const ToolFacts& facts : toolTable()) {
+        for (const Gesture& gesture : gestures()) {
+            SCOPED_TRACE(std::string(facts.name) + ", " + gesture.name);
+            Editor alone(Route::Straight, topBottom);
+            const std::vector<Colour> start(
+                alone.surfaces.Image1.pixels().begin(), alone.surfaces.Image1.pixels().end());
+            alone.run(facts.tool, gesture);
+            const bool changed = !std::ranges::equal(alone.surfaces.Image1.pixels(), start);
+
+            Editor swallowed(Route::Swallowed, topBottom);
+            const std::uint64_t writesBefore = swallowed.surfaces.Image1.writeCount();
+            swallowed.run(facts.tool, gesture);
+            EXPECT_EQ(swallowed.surfaces.Image1.writeCount(), writesBefore) << "a pixel written past the painter";
+            // The mirror painter passes on only figures that have pixels.
+            if (changed) {
+                EXPECT_GT(swallowed.wrapper->writes, 0);
+            }
+            const bool leftPress = gesture.events.front().button == MouseButton::Left;
+            if (facts.tool == Tool::spoite || !leftPress) {
+                EXPECT_EQ(swallowed.wrapper->writes, 0);
+            }
+
+            Editor doubled(Route::Doubled, topBottom);
+            doubled.run(facts.tool, gesture);
+            const Surface& image = doubled.surfaces.Image1;
+            for (int y = 0; y < Surfaces::kImageSize; ++y)
+                for (int x = 0; x < Surfaces::kImageSize / 2; ++x) {
+                    const Colour c = image.GetPixel(x, y);
+                    ASSERT_EQ(c, alone.surfaces.Image1.GetPixel(x, y)) << x << "," << y;
+                    ASSERT_EQ(image.GetPixel(x + 16, y), c) << x << "," << y;
+                }
         }
     }
 }
