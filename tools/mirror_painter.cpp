@@ -214,7 +214,15 @@ void MirrorPainter::filledPreview(Shape shape, Point corner, Point opposite)
     }
 }
 
-void MirrorPainter::forgetPreviews() noexcept { std::ranges::fill(m_flipped.writablePixels(), 0); }
+void MirrorPainter::forgetPreviews() noexcept
+{
+    // Called on every event between strokes, mirror or not: clear only what
+    // a preview left.
+    if (!m_anyFlipped)
+        return;
+    std::ranges::fill(m_flipped.writablePixels(), 0);
+    m_anyFlipped = false;
+}
 
 void MirrorPainter::clearScratch() noexcept { std::ranges::fill(m_scratch.writablePixels(), clBlack); }
 
@@ -249,6 +257,7 @@ void MirrorPainter::flipFigure()
             if (const Colour mask = withMirrorImages(m_flipped, x, y) ^ withMirrorImages(m_scratch, x, y); mask != 0)
                 m_flips.push_back({{x, y}, mask});
     m_flipped.assignPixels(m_scratch.pixels());
+    m_anyFlipped = true;
     if (!m_flips.empty())
         m_inner.xorPixels(m_flips);
 }

@@ -87,6 +87,8 @@ private:
     ImagePainter m_scratchPainter;
     // The bits all the previews now on the image flip, unmirrored.
     Surface m_flipped;
+    // Whether m_flipped may hold anything but zeros.
+    bool m_anyFlipped = false;
     // Reused by each flip, so drawing allocates nothing.
     std::vector<XorPixel> m_flips;
 };
