@@ -186,6 +186,25 @@ void dragStepWithinPixel(benchmark::State& state)
 }
 BENCHMARK(dragStepWithinPixel);
 
+// The same drag steps with mirror drawing on about both axes: each figure
+// and its three mirror images, previews included.
+void dragStepMirrored(benchmark::State& state, QToolButton* TForm1::* button)
+{
+    TForm1& f = editor().form();
+    f.MirrorH1->setChecked(true);
+    f.MirrorV1->setChecked(true);
+    dragStep(state, button);
+    f.MirrorH1->setChecked(false);
+    f.MirrorV1->setChecked(false);
+}
+
+BENCHMARK_CAPTURE(dragStepMirrored, dot, &TForm1::dot);
+BENCHMARK_CAPTURE(dragStepMirrored, line, &TForm1::line);
+BENCHMARK_CAPTURE(dragStepMirrored, rects, &TForm1::rects);
+BENCHMARK_CAPTURE(dragStepMirrored, fillrects, &TForm1::fillrects);
+BENCHMARK_CAPTURE(dragStepMirrored, en, &TForm1::en);
+BENCHMARK_CAPTURE(dragStepMirrored, fillen, &TForm1::fillen);
+
 BENCHMARK_CAPTURE(dragStep, dot, &TForm1::dot);
 BENCHMARK_CAPTURE(dragStep, line, &TForm1::line);
 BENCHMARK_CAPTURE(dragStep, rects, &TForm1::rects);
