@@ -369,10 +369,11 @@ void TForm1::setCommandsEnabled(bool enabled)
     for (QAction* a : {New1, Open1, Save1, SaveAs1, Export1, Exit1, Undo1, filename1, History1, N3, About1, Copy1,
              Paste1, Redo1, Quit1})
         a->setEnabled(enabled);
-    // A flip under a preview would keep it; mirror drawing switched mid-stroke
-    // would take away another preview than the one drawn.
-    for (QAction* a : shapeCommands())
-        a->setEnabled(enabled);
+    // A flip under a preview would keep it, and mirror drawing switched
+    // mid-stroke would show an axis the stroke does not follow. Their menus
+    // close rather than each item: every stroke passes here twice.
+    Transform1->menuAction()->setEnabled(enabled);
+    Mirror1->menuAction()->setEnabled(enabled);
     // A tool chosen mid-stroke would finish the stroke with another tool.
     for (QAction* a : m_toolKeys)
         a->setEnabled(enabled);

@@ -207,8 +207,6 @@ private:
     QToolButton* makeToolButton(Tool tool);
     void buildMenus();
     void buildShapeMenus();
-    // The items of the menus buildShapeMenus() adds.
-    QList<QAction*> shapeCommands() const;
     void connectHandlers();
     void setCommandsEnabled(bool enabled);
     // In tform1_accessibility.cpp.

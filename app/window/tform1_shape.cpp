@@ -55,6 +55,9 @@ void TForm1::buildShapeMenus()
 
 void TForm1::transformClick(Transform transform)
 {
+    // The shift keys reach here mid-stroke too, with their menu closed.
+    if (m_state.drawing)
+        return;
     // A command that leaves every pixel where it was is no step at all.
     if (transformImage(m_document, transform))
         m_repaint->repaintNow();
@@ -76,12 +79,6 @@ void TForm1::replaceColourAt(QPoint viewPixel)
     setPenColor(m_state, image, colour);
     if (replaceColour(m_document, {viewToImage(viewPixel.x()), viewToImage(viewPixel.y())}, colour))
         m_repaint->repaintNow();
-}
-
-QList<QAction*> TForm1::shapeCommands() const
-{
-    return {FlipH1, FlipV1, RotateRight1, RotateLeft1, Rotate1801, ShiftUp1, ShiftDown1, ShiftLeft1, ShiftRight1,
-        MirrorH1, MirrorV1};
 }
 
 } // namespace tesmora

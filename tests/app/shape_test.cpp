@@ -139,14 +139,22 @@ TEST(ShapeCommands, ShiftKeysRepeatAndWrapRoundWithoutMovingTheKeyboardCursor)
 TEST(ShapeCommands, WaitWhileAStrokeIsUnderWay)
 {
     FormDriver d;
+    drawAsymmetric(d);
+    const Pixels drawn = pixelsOf(d.image());
     d.selectTool(d.form->rects);
     d.press(FormDriver::pixel(2, 2));
     d.moveTo(FormDriver::pixel(9, 5));
-    for (QAction* a : {d.form->FlipH1, d.form->Rotate1801, d.form->ShiftLeft1, d.form->MirrorH1, d.form->MirrorV1})
-        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    const Pixels withPreview = pixelsOf(d.image());
+    EXPECT_FALSE(d.form->Transform1->menuAction()->isEnabled());
+    EXPECT_FALSE(d.form->Mirror1->menuAction()->isEnabled());
+    // The shift keys do nothing until the release.
+    QTest::keyClick(d.form->Image2, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    d.form->FlipH1->trigger();
+    EXPECT_EQ(pixelsOf(d.image()), withPreview);
     d.release(FormDriver::pixel(9, 5));
-    for (QAction* a : {d.form->FlipH1, d.form->Rotate1801, d.form->ShiftLeft1, d.form->MirrorH1, d.form->MirrorV1})
-        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    EXPECT_TRUE(d.form->Transform1->menuAction()->isEnabled());
+    EXPECT_TRUE(d.form->Mirror1->menuAction()->isEnabled());
+    EXPECT_NE(pixelsOf(d.image()), drawn) << "the rectangle is drawn";
 }
 
 // The colour the magnified view shows on screen at a view pixel.
