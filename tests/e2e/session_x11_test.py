@@ -241,6 +241,70 @@ def check_keyboard_drawing(editor, image):
     return boxed
 
 
+def transformed(image, how):
+    """The image as the editor's whole-image commands leave it."""
+    if how == "shift right":
+        return [row[-1:] + row[:-1] for row in image]
+    if how == "shift down":
+        return [list(r) for r in image[-1:] + image[:-1]]
+    if how == "flip left-right":
+        return [row[::-1] for row in image]
+    if how == "rotate right":
+        return [[image[31 - x][y] for x in range(32)] for y in range(32)]
+    raise ValueError(how)
+
+
+def check_shaping(editor, image):
+    """Shifts by keys, flips and turns through the menus by keys, draws with
+    mirror drawing on, and replaces a colour with Shift + click; Undo takes
+    each command back. The mirror axis shows on the magnified view alone."""
+    editor.keys("ctrl+shift+Right", "ctrl+shift+Down")
+    image = transformed(transformed(image, "shift right"), "shift down")
+    editor.wait_for_image(image, "the image shifted one pixel right and down, wrapping round")
+    editor.keys("alt+e", "t", "h")
+    image = transformed(image, "flip left-right")
+    editor.wait_for_image(image, "the image flipped left to right by 編集 > 変形 > 左右反転")
+    editor.keys("alt+e", "t", "r")
+    turned = transformed(image, "rotate right")
+    editor.wait_for_image(turned, "the image turned clockwise by 右へ90度回転")
+    editor.keys("ctrl+z")
+    editor.wait_for_image(image, "Undo to take the turn back")
+
+    # 左右対称 on: a dot and its mirror image, and the axis on the view only.
+    editor.keys("alt+e", "m", "h")
+    editor.click_tool("dot")
+    editor.move(*editor.image_point(3, 25))
+    editor.x.xdo("click", "1")
+    image = copy_image(image)
+    image[25][3] = image[25][28] = BLACK
+    ox, oy = editor.point(*IMAGE2)
+
+    def mirrored():
+        editor.alive()
+        shot = editor.x.screenshot()
+        axis = {shot.px(ox + 128, oy + vy) for vy in range(256)}
+        if axis != {(255, 0, 255), WHITE}:
+            return False, f"the axis shows {sorted(axis)}"
+        # Apart from the axis both views show the image exactly.
+        diffs = [d for d in editor.view_diff(shot, image) if not d.startswith("Image2 view (128,")]
+        return (not diffs), describe_diff(diffs)
+
+    wait_until(mirrored, "the dot and its mirror image, the axis between columns 15 and 16 on the view")
+    editor.keys("alt+e", "m", "h")
+    editor.wait_for_image(image, "the axis gone with 左右対称 off")
+
+    # Shift + click with the flood fill: every olive pixel, connected or not.
+    editor.click_tool("flood")
+    editor.move(*editor.image_point(0, 31))
+    editor.x.xdo("keydown", "shift", "click", "1", "keyup", "shift")
+    replaced = [[BLACK if c == OLIVE else c for c in row] for row in image]
+    editor.wait_for_image(replaced, "olive replaced by the pen's black everywhere")
+    editor.keys("ctrl+z")
+    editor.wait_for_image(image, "Undo to bring the olive back")
+    editor.click_tool("dot")
+    return image
+
+
 def check_save_as(editor, folder, image):
     editor.keys("ctrl+shift+s")
     dialog = editor.wait_for_dialog("the Save As dialog")
@@ -449,6 +513,9 @@ def main():
         done(step)
         step = "keyboard only: Tab to the view, tool key, arrows, Space"
         image = check_keyboard_drawing(editor, image)
+        done(step)
+        step = "shift, flip, turn, mirror drawing, replacing a colour"
+        image = check_shaping(editor, image)
         done(step)
         step = "Save As through the file dialog"
         saved = check_save_as(editor, folder, image)
