@@ -236,6 +236,22 @@ void penClick(benchmark::State& state)
 }
 BENCHMARK(penClick);
 
+// A whole-image command from its menu item to the step kept in the
+// history: 左右反転 of an image with one dot off the axis, so every flip
+// changes it.
+void flipCommand(benchmark::State& state)
+{
+    Editor& e = editor();
+    TForm1& f = e.form();
+    QTest::mouseClick(f.dot, Qt::LeftButton);
+    e.press(viewPoint(3, 4));
+    e.release(viewPoint(3, 4));
+    for (auto _ : state)
+        f.FlipH1->trigger();
+    f.Undo1Click();
+}
+BENCHMARK(flipCommand);
+
 // The same with this run's journal: each step also written to a file.
 void penClickJournaled(benchmark::State& state)
 {
