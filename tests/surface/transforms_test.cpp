@@ -160,42 +160,21 @@ TEST(Transforms, ReplacingAColourReachesEveryAreaOfItAndNothingElse)
     // near colours (x + 1) stay.
     constexpr Colour x = 0x00336699u;
     constexpr Colour near = x + 1;
-    const std::vector<Colour> image{
-        x,
-        clOlive,
-        x,
-        near,
-        clOlive,
-        clOlive,
-        clOlive,
-        near,
-        near,
-        clWhite,
-        clOlive,
-        x,
-        x,
-        clWhite,
-        clOlive,
-        clOlive,
+    // x, o for olive, n for near, w for white, L for lime.
+    const auto pixels = [&](std::string_view rows) {
+        std::vector<Colour> p;
+        for (const char c : rows)
+            p.push_back(c == 'x' ? x : c == 'o' ? clOlive : c == 'n' ? near : c == 'w' ? clWhite : clLime);
+        return p;
     };
-    const std::vector<Colour> expected{
-        clLime,
-        clOlive,
-        clLime,
-        near,
-        clOlive,
-        clOlive,
-        clOlive,
-        near,
-        near,
-        clWhite,
-        clOlive,
-        clLime,
-        clLime,
-        clWhite,
-        clOlive,
-        clOlive,
-    };
+    const std::vector<Colour> image = pixels("xoxn"
+                                             "ooon"
+                                             "nwox"
+                                             "xwoo");
+    const std::vector<Colour> expected = pixels("LoLn"
+                                                "ooon"
+                                                "nwoL"
+                                                "Lwoo");
     EXPECT_EQ(withColourReplaced(image, x, clLime), expected);
 
     // Olive, the transparent colour, is a colour like any other here.

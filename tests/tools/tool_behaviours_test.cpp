@@ -191,6 +191,17 @@ TEST(PainterSeam, EveryPixelAToolWritesGoesThroughThePainter)
     }
 }
 
+// The left half of doubled is alone's, and its right half repeats it.
+void expectDoubled(const Surface& doubled, const Surface& alone)
+{
+    for (int y = 0; y < Surfaces::kImageSize; ++y)
+        for (int x = 0; x < Surfaces::kImageSize / 2; ++x) {
+            const Colour c = doubled.GetPixel(x, y);
+            ASSERT_EQ(c, alone.GetPixel(x, y)) << x << "," << y;
+            ASSERT_EQ(doubled.GetPixel(x + 16, y), c) << x << "," << y;
+        }
+}
+
 // A wrapper that draws everything twice, the second time 16 pixels to the
 // right, doubles every tool's work, previews included: the left half ends
 // as the tool alone leaves it and the right half as its copy, with no
@@ -204,13 +215,7 @@ TEST(PainterSeam, AWrapperThatDrawsTwiceDoublesEveryTool)
             alone.run(facts.tool, gesture);
             Editor doubled(Route::Doubled);
             doubled.run(facts.tool, gesture);
-            const Surface& image = doubled.surfaces.Image1;
-            for (int y = 0; y < Surfaces::kImageSize; ++y)
-                for (int x = 0; x < Surfaces::kImageSize / 2; ++x) {
-                    const Colour c = image.GetPixel(x, y);
-                    ASSERT_EQ(c, alone.surfaces.Image1.GetPixel(x, y)) << x << "," << y;
-                    ASSERT_EQ(image.GetPixel(x + 16, y), c) << x << "," << y;
-                }
+            expectDoubled(doubled.surfaces.Image1, alone.surfaces.Image1);
             EXPECT_FALSE(doubled.state.drawing);
         }
     }
@@ -247,13 +252,7 @@ TEST(PainterSeam, MirrorDrawingGoesThroughThePainterToo)
 
             Editor doubled(Route::Doubled, topBottom);
             doubled.run(facts.tool, gesture);
-            const Surface& image = doubled.surfaces.Image1;
-            for (int y = 0; y < Surfaces::kImageSize; ++y)
-                for (int x = 0; x < Surfaces::kImageSize / 2; ++x) {
-                    const Colour c = image.GetPixel(x, y);
-                    ASSERT_EQ(c, alone.surfaces.Image1.GetPixel(x, y)) << x << "," << y;
-                    ASSERT_EQ(image.GetPixel(x + 16, y), c) << x << "," << y;
-                }
+            expectDoubled(doubled.surfaces.Image1, alone.surfaces.Image1);
         }
     }
 }
