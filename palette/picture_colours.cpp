@@ -28,12 +28,25 @@ public:
     void row(int y, std::span<const Colour> pixels)
     {
         const std::uint64_t start = static_cast<std::uint64_t>(y) * m_width;
-        for (std::size_t x = 0; x < pixels.size(); ++x) {
-            // A pixel like the one left of it comes after it, so it cannot
-            // be a colour's first; runs cost a comparison a pixel.
-            if (x > 0 && pixels[x] == pixels[x - 1])
-                continue;
-            see(pixels[x], start + x);
+        const std::size_t width = pixels.size();
+        std::size_t x = 0;
+        while (x < width) {
+            const Colour run = pixels[x];
+            see(run, start + x);
+            ++x;
+            // The rest of a run comes after its first pixel, so none of it
+            // can be a colour's first: it is passed over, eight pixels at a
+            // time while they all match, which the compiler vectorises.
+            while (x + 8 <= width) {
+                Colour differs = 0;
+                for (std::size_t k = 0; k < 8; ++k)
+                    differs |= pixels[x + k] ^ run;
+                if (differs != 0)
+                    break;
+                x += 8;
+            }
+            while (x < width && pixels[x] == run)
+                ++x;
         }
     }
 
