@@ -13,7 +13,7 @@
 # The picture readers start from a copy of the shared BMP corpus and a few
 # icons, cursors and PNGs made by ImageMagick, with the tokens of
 # fuzz/pictures.dict; the palette readers from the palettes in
-# tests/data/palettes and a few small BMPs, with those of fuzz/palettes.dict.
+# tests/data/palettes and two small BMPs, with those of fuzz/palettes.dict.
 #
 #   scripts/fuzz.sh [seconds]      (default 60, for all targets together)
 #
@@ -71,14 +71,15 @@ picture_seeds() {
 }
 
 # Palettes: GIMP, JASC and hex files as programs and sites write them, a
-# recent-colours file, and a few small BMPs for the pictures' path.
+# recent-colours file, and two small BMPs of few colours for the pictures' path
+# (a picture of thousands of colours makes each run ten times slower).
 palette_seeds() {
   local seeds="$1"
   for file in "$testdata/palettes"/*.gpl "$testdata/palettes"/*.pal "$testdata/palettes"/*.hex; do
     [ -e "$file" ] && cp "$file" "$seeds/"
   done
   printf 'Tesmora recent colours 1\n2\n808000\n1a1c2c\n' >"$seeds/recent-colours"
-  for file in g/pal1.bmp g/pal8.bmp g/rgb24.bmp; do
+  for file in g/pal1.bmp g/pal8.bmp; do
     [ -e "$testdata/bmpsuite/$file" ] && cp "$testdata/bmpsuite/$file" "$seeds/$(basename "$file")"
   done
   return 0
