@@ -1,5 +1,7 @@
 #include "app/palette/palette_window.h"
 
+#include "app/palette/placement.h"
+
 #include "document/document_commands.h"
 #include "info/info.h"
 #include "palette/colours_by_use.h"
@@ -69,6 +71,8 @@ PaletteWindow::PaletteWindow(Dialogs& dialogs, QWidget* parent) :
     m_recentList->setObjectName(QStringLiteral("recentColours"));
     m_loadedList = addGroup(layout, m_loadedTitle, m_loadedModel, kLoadedRows);
     m_loadedList->setObjectName(QStringLiteral("loadedColours"));
+    // A palette's name is the file's text: never markup.
+    m_loadedTitle->setTextFormat(Qt::PlainText);
     // Until a palette is loaded its group has nothing to show.
     m_loadedTitle->hide();
     m_loadedList->hide();
@@ -135,7 +139,8 @@ void PaletteWindow::loadPaletteFile(const std::string& path)
         const QString shown = shownPath(path);
         title = shown.mid(shown.lastIndexOf(QLatin1Char('/')) + 1);
     }
-    m_loadedTitle->setText(title);
+    // The label has a buddy, so a lone "&" would be taken for a mnemonic.
+    m_loadedTitle->setText(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
     m_loadedList->setAccessibleName(title);
     m_loadedModel->setSwatches(swatchesOf(loaded->colours));
     m_loadedTitle->show();
@@ -151,8 +156,10 @@ void PaletteWindow::savePalette()
     if (!target.endsWith(QStringLiteral(".gpl"), Qt::CaseInsensitive))
         target += QStringLiteral(".gpl");
     // The chooser asks nothing about a file that is there; Save As asks
-    // this same question.
-    if (QFileInfo::exists(target) &&
+    // this same question, and as it does, none of a folder, which cannot
+    // be replaced.
+    const QFileInfo there(target);
+    if (there.exists() && !there.isDir() &&
         !m_dialogs.askOkCancel(
             QStringLiteral("情報"), QStringLiteral("このﾌｧｲﾙはすでに存在します。現在のﾌｧｲﾙを上書きしますか？")))
         return;
@@ -161,23 +168,46 @@ void PaletteWindow::savePalette()
         m_dialogs.showError(info::appTitle(), errorText(QStringLiteral("ﾌｧｲﾙ %1 を作成できません").arg(target)));
 }
 
+void PaletteWindow::stayClear()
+{
+    if (!isVisible())
+        return;
+    const QRect here = frameGeometry();
+    const QList<QRect> others = otherWindows();
+    if (std::any_of(others.begin(), others.end(), [&](const QRect& other) { return here.intersects(other); }))
+        place();
+}
+
 void PaletteWindow::showEvent(QShowEvent* event)
 {
-    // First shown below the main window, where neither it nor the history
-    // window (at its right) is covered, and within the screen.
+    // Placed the first time only: after that it is where the user left it.
     if (!m_placed && parentWidget()) {
         m_placed = true;
-        const QRect main = parentWidget()->frameGeometry();
-        QPoint at(main.left(), main.bottom() + 1 + 8);
-        if (const QScreen* screen = parentWidget()->screen()) {
-            const QRect room = screen->availableGeometry();
-            const QSize size = frameGeometry().size().expandedTo(sizeHint());
-            at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - size.width())));
-            at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - size.height())));
-        }
-        move(at);
+        place();
     }
     QWidget::showEvent(event);
+}
+
+void PaletteWindow::place()
+{
+    const QWidget* main = parentWidget();
+    if (!main)
+        return;
+    const QScreen* screen = main->screen();
+    const QSize size = frameGeometry().size().expandedTo(sizeHint());
+    move(placeBeside(main->frameGeometry(), size, otherWindows(), screen ? screen->availableGeometry() : QRect()));
+}
+
+QList<QRect> PaletteWindow::otherWindows() const
+{
+    QList<QRect> others;
+    if (!parentWidget())
+        return others;
+    for (const QWidget* w : parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w != this && w->isWindow() && w->isVisible())
+            others << w->frameGeometry();
+    }
+    return others;
 }
 
 } // namespace tesmora

@@ -39,6 +39,9 @@ public:
     // Shows palette file path, as loadPalette() does once a file is chosen.
     // The path is the file system's bytes.
     void loadPaletteFile(const std::string& path);
+    // Another window of the main window's has just opened: when this one
+    // is in its way, it moves to where it is in nobody's.
+    void stayClear();
 
     SwatchList* imageList() const { return m_imageList; }
     SwatchList* recentList() const { return m_recentList; }
@@ -55,6 +58,9 @@ protected:
 
 private:
     SwatchList* addGroup(QVBoxLayout* layout, QLabel* title, SwatchModel* model, int rows);
+    // Beside the main window, clear of it and of its other windows shown.
+    void place();
+    QList<QRect> otherWindows() const;
 
     Dialogs& m_dialogs;
     std::vector<Colour> m_imageColours;

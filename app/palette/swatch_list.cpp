@@ -148,8 +148,13 @@ SwatchList::SwatchList(SwatchModel* model, QWidget* parent) : QListView(parent),
 
 void SwatchList::setVisibleRows(int rows)
 {
+    // The view lays its rows out as wide as it is less room for the scroll
+    // bar, shown or not, and starts a new row where a swatch would touch
+    // the right edge: one pixel more keeps sixteen on a row.
     const int frame = 2 * frameWidth();
-    setFixedSize(kColumns * kCell + frame + verticalScrollBar()->sizeHint().width(), rows * kCell + frame);
+    const int scrollBar = std::max(verticalScrollBar()->sizeHint().width(),
+        style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar()));
+    setFixedSize(kColumns * kCell + 1 + frame + scrollBar, rows * kCell + frame);
 }
 
 void SwatchList::mousePressEvent(QMouseEvent* event)

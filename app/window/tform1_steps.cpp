@@ -107,6 +107,10 @@ void TForm1::History1Click()
     m_historyWindow->show();
     m_historyWindow->raise();
     m_historyWindow->activateWindow();
+    // The history opens at the main window's right, where a palette window
+    // opened first may be on a small screen.
+    if (m_paletteWindow)
+        m_paletteWindow->stayClear();
 }
 
 void TForm1::restoreStep(std::size_t index)
