@@ -7,9 +7,13 @@
 #                        the PNG and JPEG pictures a BMP may carry
 #   picture_reader_fuzz  the reader Open and Paste use: BMP, PNG, ICO and CUR
 #                        by content, with the real decoders
+#   palette_reader_fuzz  the palette readers: GIMP, JASC, hex lists and
+#                        pictures by content, and the recent-colours file
 #
-# Both start from a copy of the shared BMP corpus and a few icons, cursors
-# and PNGs made by ImageMagick, with the tokens of fuzz/pictures.dict.
+# The picture readers start from a copy of the shared BMP corpus and a few
+# icons, cursors and PNGs made by ImageMagick, with the tokens of
+# fuzz/pictures.dict; the palette readers from the palettes in
+# tests/data/palettes and two small BMPs, with those of fuzz/palettes.dict.
 #
 #   scripts/fuzz.sh [seconds]      (default 60, for all targets together)
 #
@@ -34,7 +38,7 @@ cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTESMORA_FUZZ=ON -DTESMORA_TESTS=OFF -DTESMORA_BENCH=OFF -DTESMORA_SANITIZE=OFF >/dev/null
 # The targets, run in turn; each names its seeds and dictionary below.
-targets=(bmp_decoder_fuzz picture_reader_fuzz)
+targets=(bmp_decoder_fuzz picture_reader_fuzz palette_reader_fuzz)
 cmake --build "$build" --target "${targets[@]}"
 
 work="$(mktemp -d)"
@@ -66,15 +70,32 @@ picture_seeds() {
   fi
 }
 
+# Palettes: GIMP, JASC and hex files as programs and sites write them, a
+# recent-colours file, and two small BMPs of few colours for the pictures' path
+# (a picture of thousands of colours makes each run ten times slower).
+palette_seeds() {
+  local seeds="$1"
+  for file in "$testdata/palettes"/*.gpl "$testdata/palettes"/*.pal "$testdata/palettes"/*.hex; do
+    [ -e "$file" ] && cp "$file" "$seeds/"
+  done
+  printf 'Tesmora recent colours 1\n2\n808000\n1a1c2c\n' >"$seeds/recent-colours"
+  for file in g/pal1.bmp g/pal8.bmp; do
+    [ -e "$testdata/bmpsuite/$file" ] && cp "$testdata/bmpsuite/$file" "$seeds/$(basename "$file")"
+  done
+  return 0
+}
+
 seeds_of() {
   case "$1" in
     bmp_decoder_fuzz | picture_reader_fuzz) picture_seeds "$2" ;;
+    palette_reader_fuzz) palette_seeds "$2" ;;
   esac
 }
 
 dictionary_of() {
   case "$1" in
     bmp_decoder_fuzz | picture_reader_fuzz) echo "$root/fuzz/pictures.dict" ;;
+    palette_reader_fuzz) echo "$root/fuzz/palettes.dict" ;;
   esac
 }
 

@@ -213,6 +213,7 @@ void TForm1::buildMenus()
     History1 = E1->addAction(QStringLiteral("履歴(&H)..."));
     History1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     buildShapeMenus();
+    buildPaletteMenu();
 
     N2 = MainMenu1->addMenu(QStringLiteral("ﾍﾙﾌﾟ（&H）"));
     N2->setObjectName(QStringLiteral("N2"));
@@ -327,8 +328,8 @@ void TForm1::Image2MouseDown(QMouseEvent* event)
     if (outcome.modification == Modification::Modified)
         m_document.markModified();
     switch (outcome.pick) {
-    case PickEffect::Pen: pencolor->setColor(toQColor(m_state.pen_color)); break;
-    case PickEffect::Brush: brushcolor->setColor(toQColor(m_surfaces.Image1.brush.color)); break;
+    case PickEffect::Pen: penColourSet(m_state.pen_color); break;
+    case PickEffect::Brush: brushColourSet(m_surfaces.Image1.brush.color); break;
     case PickEffect::None: break;
     }
     // A pen press paints its pixel into the image, which shows it at once;
@@ -374,6 +375,7 @@ void TForm1::setCommandsEnabled(bool enabled)
     // close rather than each item: every stroke passes here twice.
     Transform1->menuAction()->setEnabled(enabled);
     Mirror1->menuAction()->setEnabled(enabled);
+    Palette1->setEnabled(enabled);
     // A tool chosen mid-stroke would finish the stroke with another tool.
     for (QAction* a : m_toolKeys)
         a->setEnabled(enabled);
@@ -382,13 +384,13 @@ void TForm1::setCommandsEnabled(bool enabled)
 void TForm1::pencolorClick()
 {
     if (const auto c = m_colours.choosePen())
-        pencolor->setColor(toQColor(*c));
+        penColourSet(*c);
 }
 
 void TForm1::brushcolorClick()
 {
     if (const auto c = m_colours.chooseBrush())
-        brushcolor->setColor(toQColor(*c));
+        brushColourSet(*c);
 }
 
 void TForm1::pencolorMouseDown(QMouseEvent*) { pencolor->setBevelLowered(true); }
@@ -403,10 +405,10 @@ void TForm1::transcolorMouseDown(QMouseEvent* event)
     const Colour c = fromQColor(transcolor->color());
     if (event->button() == Qt::LeftButton) {
         m_colours.setPen(c);
-        pencolor->setColor(toQColor(c));
+        penColourSet(c);
     } else if (event->button() == Qt::RightButton) {
         m_colours.setBrush(c);
-        brushcolor->setColor(toQColor(c));
+        brushColourSet(c);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "core/qt/dialogs.h"
 #include "document/document.h"
 #include "document/document_commands.h"
+#include "palette/recent_colours.h"
 #include "recovery/recorder.h"
 #include "surface/surfaces.h"
 #include "surface/transforms.h"
@@ -29,6 +30,8 @@ class QToolButton;
 namespace tesmora {
 
 class HistoryWindow;
+class PaletteWindow;
+enum class ColourFor;
 class ImmediateRepaint;
 class KeyboardCursor;
 
@@ -101,6 +104,7 @@ public:
     QMenu* Mirror1 = nullptr;
     QAction* MirrorH1 = nullptr;
     QAction* MirrorV1 = nullptr;
+    QAction* Palette1 = nullptr;
     QMenu* N2 = nullptr;
     QAction* N3 = nullptr;
     QAction* About1 = nullptr;
@@ -183,6 +187,14 @@ public:
     // Shift + click with the flood fill: every pixel of the clicked colour.
     void replaceColourAt(QPoint viewPixel);
 
+    // In tform1_palette.cpp: the palette window and the recent colours.
+    void Palette1Click();
+    // A colour chosen in the palette window, given as the colour dialog
+    // gives it.
+    void paletteColourChosen(Colour colour, ColourFor target);
+    const palette::RecentColours& recentColours() const { return m_recent; }
+    PaletteWindow* paletteWindow() const { return m_paletteWindow; }
+
     // The keys that choose the tools, in the buttons' order.
     const QList<QAction*>& toolKeys() const { return m_toolKeys; }
 
@@ -207,8 +219,16 @@ private:
     QToolButton* makeToolButton(Tool tool);
     void buildMenus();
     void buildShapeMenus();
+    void buildPaletteMenu();
     void connectHandlers();
     void setCommandsEnabled(bool enabled);
+    // The pen or the brush colour was set, by whatever means: its panel
+    // shows it, and it joins the recent colours.
+    void penColourSet(Colour colour);
+    void brushColourSet(Colour colour);
+    void colourUsed(Colour colour);
+    // The palette window follows the image after each step.
+    void imageStepped();
     // In tform1_accessibility.cpp.
     void setUpAccessibility();
     // In tform1_keyboard.cpp: the tool keys, Tab and the keyboard cursor.
@@ -234,6 +254,11 @@ private:
     std::unique_ptr<KeyboardCursor> m_keyCursor;
     recovery::Recorder m_recorder;
     HistoryWindow* m_historyWindow = nullptr;
+    PaletteWindow* m_paletteWindow = nullptr;
+    palette::RecentColours m_recent;
+    // Where the recent colours are kept between runs: the journal's folder,
+    // once there is one.
+    std::string m_stateFolder;
 };
 
 } // namespace tesmora

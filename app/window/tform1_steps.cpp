@@ -3,7 +3,9 @@
 #include "app/window/tform1.h"
 
 #include "app/history/history_window.h"
+#include "app/palette/palette_window.h"
 #include "info/info.h"
+#include "palette/files/recent_colours_file.h"
 #include "recovery/file_identity.h"
 
 namespace tesmora {
@@ -18,6 +20,14 @@ const QString kCannotKeep = QStringLiteral("復元用の記録を書き込めま
 
 bool TForm1::startJournal(const recovery::JournalFolder* folder)
 {
+    // The recent colours live beside the journals, whether or not a journal
+    // can be written there.
+    if (folder) {
+        m_stateFolder = folder->path();
+        m_recent = palette::loadRecentColours(m_stateFolder);
+        if (m_paletteWindow)
+            m_paletteWindow->setRecentColours(m_recent.colours());
+    }
     if (folder && m_recorder.startJournal(*folder))
         return true;
     m_dialogs.showError(info::appTitle(), kCannotKeep);
@@ -37,6 +47,7 @@ void TForm1::recordStep(recovery::StepKind kind, std::optional<Tool> tool, Recor
     }
     if (m_historyWindow)
         m_historyWindow->historyChanged();
+    imageStepped();
     if (m_recorder.takeFailureNotice())
         m_dialogs.showError(info::appTitle(), kCannotKeep);
 }
@@ -84,6 +95,7 @@ void TForm1::restoreFrom(const recovery::History& recovered)
     m_recorder.adopt(recovered);
     if (m_historyWindow)
         m_historyWindow->historyChanged();
+    imageStepped();
 }
 
 void TForm1::History1Click()
@@ -95,6 +107,10 @@ void TForm1::History1Click()
     m_historyWindow->show();
     m_historyWindow->raise();
     m_historyWindow->activateWindow();
+    // The history opens at the main window's right, where a palette window
+    // opened first may be on a small screen.
+    if (m_paletteWindow)
+        m_paletteWindow->stayClear();
 }
 
 void TForm1::restoreStep(std::size_t index)

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "app/palette/swatch_list.h"
+#include "core/colour.h"
+#include "core/qt/dialogs.h"
+
+#include <QWidget>
+
+#include <span>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace tesmora {
+
+// The colours at hand, in a window of its own beside the main window: the
+// image's colours, most used first; the colours used last; and a palette
+// loaded from a file. Choosing a swatch gives its colour to the pen or the
+// brush; the window changes neither itself but asks the main window.
+class PaletteWindow final : public QWidget {
+    Q_OBJECT
+public:
+    PaletteWindow(Dialogs& dialogs, QWidget* parent);
+
+    // The image as it now is: its colours follow it.
+    void imageChanged(std::span<const Colour> pixels);
+    // The recent colours, newest first.
+    void setRecentColours(std::span<const Colour> colours);
+    // Asks for a palette file and shows its colours: GIMP, JASC, a hex list
+    // or any picture Open reads. A file it cannot read is said and changes
+    // nothing.
+    void loadPalette();
+    // Asks for a file name and writes the image's colours there as a GIMP
+    // palette, through the writer that never damages the file it replaces.
+    void savePalette();
+    // Shows palette file path, as loadPalette() does once a file is chosen.
+    // The path is the file system's bytes.
+    void loadPaletteFile(const std::string& path);
+    // Another window of the main window's has just opened: when this one
+    // is in its way, it moves to where it is in nobody's.
+    void stayClear();
+
+    SwatchList* imageList() const { return m_imageList; }
+    SwatchList* recentList() const { return m_recentList; }
+    SwatchList* loadedList() const { return m_loadedList; }
+    QLabel* loadedTitle() const { return m_loadedTitle; }
+    QPushButton* loadButton() const { return m_load; }
+    QPushButton* saveButton() const { return m_save; }
+
+signals:
+    void colourChosen(Colour colour, ColourFor target);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    SwatchList* addGroup(QVBoxLayout* layout, QLabel* title, SwatchModel* model, int rows);
+    // Beside the main window, clear of it and of its other windows shown.
+    void place();
+    QList<QRect> otherWindows() const;
+
+    Dialogs& m_dialogs;
+    std::vector<Colour> m_imageColours;
+    SwatchModel* m_imageModel;
+    SwatchModel* m_recentModel;
+    SwatchModel* m_loadedModel;
+    SwatchList* m_imageList = nullptr;
+    SwatchList* m_recentList = nullptr;
+    SwatchList* m_loadedList = nullptr;
+    QLabel* m_loadedTitle;
+    QPushButton* m_load;
+    QPushButton* m_save;
+    bool m_placed = false;
+};
+
+} // namespace tesmora
