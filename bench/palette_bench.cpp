@@ -58,7 +58,7 @@ std::vector<std::uint8_t> emptyRle(int side)
 void readPalette(benchmark::State& state, const std::vector<std::uint8_t>& file)
 {
     for (auto _ : state) {
-        const palette::Result read = palette::readPalette(file, {decodeEmbedded, png::decode});
+        palette::Result read = palette::readPalette(file, {decodeEmbedded, png::decode});
         if (!std::holds_alternative<Palette>(read)) {
             state.SkipWithError("refused");
             return;
