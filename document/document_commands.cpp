@@ -134,12 +134,14 @@ void DocumentCommands::openFile(const std::string& path)
     m_document.replace(*pixels, Checkpoint::After, Modified::No, DocumentStep::Open);
 }
 
-bool DocumentCommands::confirmOverwrite(const std::string& target)
+bool mayReplace(Dialogs& dialogs, const std::string& path)
 {
-    if (!isExistingFile(target))
-        return true;
-    return m_dialogs.askOkCancel(kInfoCaption, kOverwrite);
+    return !isExistingFile(path) || dialogs.askOkCancel(kInfoCaption, kOverwrite);
 }
+
+QString cannotCreateText(const std::string& path) { return errorText(kCannotCreate.arg(toQString(path))); }
+
+bool DocumentCommands::confirmOverwrite(const std::string& target) { return mayReplace(m_dialogs, target); }
 
 bool DocumentCommands::writeImage(const std::string& path) { return writeFile(path, bmp::encode(m_document.image())); }
 
@@ -231,7 +233,7 @@ std::optional<QString> convertFile(const std::string& inPath, const std::string&
 {
     const std::optional<picture::Format> format = picture::formatForName(outPath);
     if (!format)
-        return errorText(kCannotCreate.arg(toQString(outPath)));
+        return cannotCreateText(outPath);
     const std::unique_ptr<FileSource> file = FileSource::open(inPath);
     if (!file)
         return errorText(kCannotOpen.arg(toQString(inPath)));
@@ -245,7 +247,7 @@ std::optional<QString> writePictureFile(std::span<const Colour> pixels, const st
 {
     Surface image(kImageSize, kImageSize);
     if (!image.assignPixels(pixels) || !writeFileAtomically(path, picture::encode(image, format)))
-        return errorText(kCannotCreate.arg(toQString(path)));
+        return cannotCreateText(path);
     return std::nullopt;
 }
 

@@ -28,6 +28,14 @@ std::string withBmpExtension(const std::string& path);
 // character sorts after it, as the application's error box has always done.
 QString errorText(const QString& message);
 
+// The question asked before a write replaces a file that is there (a folder
+// is never replaced, so it is not asked of one): true when the write may go
+// ahead. The path is the file system's bytes.
+bool mayReplace(Dialogs& dialogs, const std::string& path);
+
+// The error text for a file that could not be written.
+QString cannotCreateText(const std::string& path);
+
 // New, Open, Save and Save As, with the save prompt and the overwrite
 // question. Every question and error goes through the dialogs.
 class DocumentCommands {

@@ -8,7 +8,6 @@
 #include "palette/files/palette_file.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -103,11 +102,8 @@ SwatchList* PaletteWindow::addGroup(QVBoxLayout* layout, QLabel* title, SwatchMo
 void PaletteWindow::imageChanged(std::span<const Colour> pixels)
 {
     std::vector<Swatch> swatches;
-    m_imageColours.clear();
-    for (const palette::ColourCount& c : palette::coloursByUse(pixels)) {
+    for (const palette::ColourCount& c : palette::coloursByUse(pixels))
         swatches.push_back({c.colour, static_cast<int>(c.count)});
-        m_imageColours.push_back(c.colour);
-    }
     m_imageModel->setSwatches(std::move(swatches));
 }
 
@@ -155,17 +151,16 @@ void PaletteWindow::savePalette()
     QString target = *chosen;
     if (!target.endsWith(QStringLiteral(".gpl"), Qt::CaseInsensitive))
         target += QStringLiteral(".gpl");
-    // The chooser asks nothing about a file that is there; Save As asks
-    // this same question, and as it does, none of a folder, which cannot
-    // be replaced.
-    const QFileInfo there(target);
-    if (there.exists() && !there.isDir() &&
-        !m_dialogs.askOkCancel(
-            QStringLiteral("情報"), QStringLiteral("このﾌｧｲﾙはすでに存在します。現在のﾌｧｲﾙを上書きしますか？")))
+    // The chooser asks nothing about a file that is there; Save As's
+    // question does.
+    const std::string path = QFile::encodeName(target).toStdString();
+    if (!mayReplace(m_dialogs, path))
         return;
-    const Palette colours{"Tesmora", m_imageColours};
-    if (!palette::savePalette(QFile::encodeName(target).toStdString(), colours))
-        m_dialogs.showError(info::appTitle(), errorText(QStringLiteral("ﾌｧｲﾙ %1 を作成できません").arg(target)));
+    Palette colours{"Tesmora", {}};
+    for (const Swatch& swatch : m_imageModel->swatches())
+        colours.colours.push_back(swatch.colour);
+    if (!palette::savePalette(path, colours))
+        m_dialogs.showError(info::appTitle(), cannotCreateText(path));
 }
 
 void PaletteWindow::stayClear()

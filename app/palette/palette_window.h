@@ -63,7 +63,6 @@ private:
     QList<QRect> otherWindows() const;
 
     Dialogs& m_dialogs;
-    std::vector<Colour> m_imageColours;
     SwatchModel* m_imageModel;
     SwatchModel* m_recentModel;
     SwatchModel* m_loadedModel;

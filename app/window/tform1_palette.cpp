@@ -63,10 +63,10 @@ void TForm1::brushColourSet(Colour colour)
 
 void TForm1::colourUsed(Colour colour)
 {
-    const palette::RecentColours before = m_recent;
-    m_recent.add(colour);
-    if (m_recent == before)
+    // Already the newest, it would change nothing.
+    if (!m_recent.colours().empty() && m_recent.colours().front() == colour)
         return;
+    m_recent.add(colour);
     // A list that cannot be kept is no loss worth a word: it is only a
     // convenience, and this run still has it.
     if (!m_stateFolder.empty())

@@ -457,7 +457,7 @@ TEST(PaletteWindow, LoadsEachKindOfPaletteByItsContentTitledWithItsName)
         {kPalettes + "/gimp-named.pal", QStringLiteral("Misnamed"), {rgb(10, 20, 30), rgb(40, 50, 60)}},
         {kPalettes + "/jasc-named.gpl", QStringLiteral("jasc-named.gpl"), {rgb(10, 20, 30), rgb(40, 50, 60)}},
         {kPalettes + "/psp.pal", QStringLiteral("psp.pal"), {clBlack, clWhite, clOlive, rgb(255, 0, 0)}},
-        {kPalettes + "/lospec.hex", QStringLiteral("lospec.hex"),
+        {kPalettes + "/site-list.hex", QStringLiteral("site-list.hex"),
             {rgb(0x1a, 0x1c, 0x2c), rgb(0x5d, 0x27, 0x5d), rgb(0xb1, 0x3e, 0x53), rgb(0xef, 0x7d, 0x57),
                 rgb(0xff, 0xcd, 0x75), rgb(0xa7, 0xf0, 0x70), rgb(0x38, 0xb7, 0x64), rgb(0x25, 0x71, 0x79)}},
         {temp / "small.bmp", QStringLiteral("small.bmp"), kSmallPictureColours},
@@ -777,7 +777,7 @@ TEST(PaletteWindow, CtrlPIsThePalettesAloneAndWaitsWhileAStrokeIsUnderWay)
     QTest::keySequence(o.d.form.get(), ctrlP);
     EXPECT_TRUE(o.window->isVisible()) << "Ctrl+P opens the window";
 
-    load(o, kPalettes + "/lospec.hex");
+    load(o, kPalettes + "/site-list.hex");
     const PenAndBrush before = penAndBrushOf(o.d);
     o.d.selectTool(o.d.form->rects);
     o.d.press(FormDriver::pixel(2, 2));

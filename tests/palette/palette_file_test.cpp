@@ -46,7 +46,7 @@ TEST(PaletteFile, ReadsFilesAsTheyAreWrittenByContentNotByName)
             {"Hand made", {clBlack, clWhite, rgb(255, 0, 0), rgb(255, 128, 0), clOlive, rgb(0, 0, 255)}}},
         {"aseprite-rgba.gpl", {"", {clOlive, rgb(254, 91, 89), rgb(247, 165, 71), rgb(87, 185, 242)}}},
         {"psp.pal", {"", {clBlack, clWhite, clOlive, rgb(255, 0, 0)}}},
-        {"lospec.hex",
+        {"site-list.hex",
             {"",
                 {rgb(0x1a, 0x1c, 0x2c), rgb(0x5d, 0x27, 0x5d), rgb(0xb1, 0x3e, 0x53), rgb(0xef, 0x7d, 0x57),
                     rgb(0xff, 0xcd, 0x75), rgb(0xa7, 0xf0, 0x70), rgb(0x38, 0xb7, 0x64), rgb(0x25, 0x71, 0x79)}}},

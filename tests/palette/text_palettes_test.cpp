@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Jasc, GoodPalette,
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Hex, GoodPalette,
-    ::testing::Values(Good{"AsLospecWritesIt", "1a1c2c\n5d275d\nff0000\n", {"", {kDeepNight, kPlum, kRed}}},
+    ::testing::Values(Good{"AsPaletteSitesWriteIt", "1a1c2c\n5d275d\nff0000\n", {"", {kDeepNight, kPlum, kRed}}},
         Good{"UpperCaseWithHash", "#1A1C2C\n#5D275D\n", {"", {kDeepNight, kPlum}}},
         Good{"MixedCrlfBlankLinesNoFinalLineEnd", "\r\n1a1c2c\r\n\r\n  #5D275d \t\r\nff0000",
             {"", {kDeepNight, kPlum, kRed}}},
