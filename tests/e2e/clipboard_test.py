@@ -28,7 +28,7 @@ from harness import crafted_pictures
 from harness.editor_env import editor_env
 from harness.needed_tools import SKIPPED, missing_tools_exit_code
 from harness.pictures import CONVERT, Picture, blank_image, fill, write_bmp24
-from harness.processes import terminate
+from harness.processes import remove_workdir, terminate
 from harness.waiting import TIMEOUT, Failure, wait_until
 from harness.wayland import RunAs, Sway
 from harness.x11 import XServer
@@ -401,10 +401,7 @@ def main():
     finally:
         if desk is not None:
             desk.stop()
-        if not os.environ.get("TESMORA_E2E_KEEP"):
-            shutil.rmtree(workdir, ignore_errors=True)
-        else:
-            print(f"kept {workdir}")
+        remove_workdir(workdir)
 
 
 if __name__ == "__main__":

@@ -39,7 +39,7 @@ import time
 from harness.editor_env import editor_env
 from harness.needed_tools import SKIPPED, missing_tools_exit_code
 from harness.pictures import BLACK, CONVERT, IMPORT, OLIVE, write_bmp24
-from harness.processes import die_with_parent
+from harness.processes import die_with_parent, remove_workdir
 from harness.waiting import TIMEOUT, Failure, wait_until
 from harness.window_layout import IMAGE1, IMAGE2
 from harness.x11 import XServer
@@ -739,10 +739,7 @@ def main():
                     tail = f.read()[-3000:].decode(errors="replace")
                 print("     tesmora's output, last runs:\n" + tail, file=sys.stderr)
             h.finish()
-        if not os.environ.get("TESMORA_E2E_KEEP"):
-            shutil.rmtree(workdir, ignore_errors=True)
-        else:
-            print(f"kept {workdir}")
+        remove_workdir(workdir)
     if h is not None:
         print(f"counts: {counts_line(h.counts)}")
     print(f"{'PASS' if status == 0 else 'SKIP' if status == SKIPPED else 'FAIL'} in {time.monotonic() - started:.1f} s, seed {seed}")

@@ -29,7 +29,6 @@ scale there as wayland-scale1.png, wayland-scale2.png, wayland-scale1.5.png.
 """
 
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -37,7 +36,7 @@ import time
 
 from harness.needed_tools import SKIPPED, missing_tools_exit_code
 from harness.pictures import BLACK, OLIVE, blank_image, copy_image, fill
-from harness.processes import die_with_parent, terminate
+from harness.processes import die_with_parent, remove_workdir, terminate
 from harness.waiting import Failure, wait_until
 from harness.wayland import TIMEOUT, RunAs, Sway, VirtualPointer
 from harness.wayland_editor import Editor, MissingPlugin
@@ -381,10 +380,7 @@ def main():
             pointer.close()
         if sway is not None:
             sway.stop()
-        if not os.environ.get("TESMORA_E2E_KEEP"):
-            shutil.rmtree(workdir, ignore_errors=True)
-        else:
-            print(f"kept {workdir}")
+        remove_workdir(workdir)
 
 
 if __name__ == "__main__":

@@ -13,7 +13,6 @@ outside CI (in CI, CI=true, missing tools are a failure).
 """
 
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -35,6 +34,7 @@ from harness.pictures import (
     read_image_file,
     write_bmp24,
 )
+from harness.processes import remove_workdir
 from harness.waiting import Failure, wait_until
 from harness.window_layout import BRUSH_PANEL, CLIENT_SIZE, IMAGE2, PEN_PANEL, TITLE, TRANS_PANEL, WINDOW_POS
 from harness.x11 import XServer
@@ -556,10 +556,7 @@ def main():
             editor.stop()
         if x is not None:
             x.stop()
-        if not os.environ.get("TESMORA_E2E_KEEP"):
-            shutil.rmtree(workdir, ignore_errors=True)
-        else:
-            print(f"kept {workdir}")
+        remove_workdir(workdir)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,8 @@
 """The servers and programs a test starts, and how they end."""
 
 import ctypes
+import os
+import shutil
 import signal
 import subprocess
 
@@ -21,3 +23,12 @@ def die_with_parent():
     libc = ctypes.CDLL(None, use_errno=True)
     pr_set_pdeathsig = 1
     libc.prctl(pr_set_pdeathsig, signal.SIGTERM)
+
+
+def remove_workdir(workdir):
+    """Removes a test's work folder, unless TESMORA_E2E_KEEP asks to keep it
+    for a look after the run."""
+    if os.environ.get("TESMORA_E2E_KEEP"):
+        print(f"kept {workdir}")
+    else:
+        shutil.rmtree(workdir, ignore_errors=True)
