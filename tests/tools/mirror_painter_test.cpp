@@ -4,6 +4,7 @@
 // mirror images of those pixels, is what the mirrored gesture paints; what
 // its preview flips, ORed with the flips at the mirror images, is what the
 // mirrored preview flips.
+#include "gestures.h"
 #include "tests/support/pictures.h"
 #include "tools/image_painter.h"
 #include "tools/mirror_painter.h"
@@ -22,6 +23,9 @@
 namespace tesmora {
 namespace {
 
+using testing::Event;
+using testing::Gesture;
+using testing::viewOf;
 using testing::picture;
 using testing::rows;
 
@@ -103,13 +107,6 @@ std::string differences(const std::vector<Colour>& actual, const std::vector<Col
     return out;
 }
 
-// View coordinates inside image pixel p, wherever it lies: the view rounds
-// toward zero.
-Point viewOf(Point p)
-{
-    return {p.x * Surfaces::kZoom + (p.x < 0 ? -4 : 4), p.y * Surfaces::kZoom + (p.y < 0 ? -4 : 4)};
-}
-
 // The document as the window starts it, with a picture on it, a black pen
 // and a white brush, and the tools reached as the window reaches them.
 struct Editor {
@@ -130,25 +127,7 @@ struct Editor {
     ToolHandlers handlers{state, surfaces};
 };
 
-struct Event {
-    enum class Kind { Press, Move, Release } kind;
-    Point pixel;
-};
-
-void apply(Editor& e, Tool tool, const Event& event)
-{
-    const Point v = viewOf(event.pixel);
-    switch (event.kind) {
-    case Event::Kind::Press: e.handlers.press(tool, MouseButton::Left, v.x, v.y); break;
-    case Event::Kind::Move: e.handlers.move(tool, v.x, v.y); break;
-    case Event::Kind::Release: e.handlers.release(tool, v.x, v.y); break;
-    }
-}
-
-struct Gesture {
-    const char* name;
-    std::vector<Event> events;
-};
+void apply(Editor& e, Tool tool, const Event& event) { testing::apply(e.handlers, tool, event); }
 
 const std::vector<Gesture>& gestures()
 {

@@ -1,6 +1,7 @@
 // The tools' structure: each tool of the table has its own behaviour, and
 // every pixel a tool writes goes through the painter the tools are given,
 // so one wrapper around that painter (mirror drawing) reaches every tool.
+#include "gestures.h"
 #include "tools/image_painter.h"
 #include "tools/tool_behaviours.h"
 #include "tools/tool_table.h"
@@ -17,6 +18,9 @@
 
 namespace tesmora {
 namespace {
+
+using testing::Event;
+using testing::Gesture;
 
 constexpr Colour clRed = rgb(255, 0, 0);
 
@@ -98,17 +102,6 @@ private:
     Point m_shift;
 };
 
-struct Event {
-    enum class Kind { Press, Move, Release } kind;
-    Point pixel;
-    MouseButton button = MouseButton::Left;
-};
-
-struct Gesture {
-    const char* name;
-    std::vector<Event> events;
-};
-
 // Every gesture keeps to columns 0-11, so that a copy 16 pixels to the right
 // never meets it.
 const std::vector<Gesture>& gestures()
@@ -154,15 +147,8 @@ struct Editor {
 
     void run(Tool tool, const Gesture& gesture)
     {
-        for (const Event& e : gesture.events) {
-            const int vx = e.pixel.x * Surfaces::kZoom + 4;
-            const int vy = e.pixel.y * Surfaces::kZoom + 4;
-            switch (e.kind) {
-            case Event::Kind::Press: handlers->press(tool, e.button, vx, vy); break;
-            case Event::Kind::Move: handlers->move(tool, vx, vy); break;
-            case Event::Kind::Release: handlers->release(tool, vx, vy); break;
-            }
-        }
+        for (const Event& e : gesture.events)
+            testing::apply(*handlers, tool, e);
     }
 
     EditorState state;
