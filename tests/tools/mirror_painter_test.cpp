@@ -25,9 +25,9 @@ namespace {
 
 using testing::Event;
 using testing::Gesture;
-using testing::viewOf;
 using testing::picture;
 using testing::rows;
+using testing::viewOf;
 
 constexpr int kSize = Surfaces::kImageSize;
 constexpr Colour clRed = rgb(255, 0, 0);
