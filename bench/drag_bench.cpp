@@ -4,6 +4,7 @@
 // offscreen platform. The floor beside it is one plain copy of the view's
 // 256 x 256 pixels.
 #include "app/window/tform1.h"
+#include "tests/support/form_internals.h"
 #include "tests/support/scripted_dialogs.h"
 
 #include <QApplication>
@@ -104,7 +105,7 @@ BENCHMARK(BM_CopyBmp_SurfacesOnly);
 void BM_CopyBmp_Window(benchmark::State& state)
 {
     Editor& e = editor();
-    Surfaces& s = e.form().surfaces();
+    Surfaces& s = tesmora::testing::FormInternals::surfaces(e.form());
     tesmora::Colour c = tesmora::clBlack;
     for (auto _ : state) {
         c ^= tesmora::clWhite;

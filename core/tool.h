@@ -7,8 +7,21 @@
 namespace tesmora {
 
 // The eight tools, named after their buttons; tools/tool_table.h holds
-// what the editor says and shows of each.
-enum class Tool { dot, line, rects, fillrects, en, fillen, flood, spoite };
+// what the editor says and shows of each. A stroke's tool is written to
+// journals by these numbers: never renumber them; a new tool takes the next.
+enum class Tool : std::uint8_t {
+    dot = 0,
+    line = 1,
+    rects = 2,
+    fillrects = 3,
+    en = 4,
+    fillen = 5,
+    flood = 6,
+    spoite = 7
+};
+
+// The last tool a journal may name.
+inline constexpr Tool kLastTool = Tool::spoite;
 
 enum class MouseButton { Left, Right, Middle, Other };
 

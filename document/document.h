@@ -1,60 +1,47 @@
 #pragma once
 
 #include "core/colour.h"
+#include "core/editor_state.h"
+#include "core/steps.h"
+#include "core/tool.h"
+#include "document/step_journal.h"
 #include "surface/surfaces.h"
+#include "tools/mirror.h"
+#include "tools/tools.h"
 
+#include <optional>
 #include <span>
 #include <string>
 
+namespace tesmora::recovery {
+class History;
+}
+
 namespace tesmora {
 
-// Where Undo goes once the image has been replaced.
-enum class Checkpoint {
-    Before, // taken from the image being replaced: Undo takes the replacement back
-    After, // taken from the new image: Undo goes back no further than it
-    Keep, // left as it was
-};
-
-// Whether the image counts as changed since it was last blanked, opened or
-// saved.
-enum class Modified { No, Yes };
-
-// A completed step of the document, which the window keeps in its journal
-// under a name of its own. A new kind of step is a new value here.
-enum class DocumentStep {
-    New, // blanked
-    Open, // a file read into the image, chosen, dropped or named at start
-    Save,
-    Paste,
-    Restore, // an older step brought back from the history
-    Recovered, // the work of a run that died, whose own journal carries on
-    FlipLeftRight,
-    FlipTopBottom,
-    RotateRight,
-    RotateLeft,
-    Rotate180,
-    Shift, // one pixel, any way round
-    ReplaceColour, // every pixel of one colour, wherever it lies
-};
-
-// What the window hears from the document.
+// What the window hears from the document, always after the step is in the
+// journal and on the screen.
 class DocumentListener {
 public:
     virtual ~DocumentListener() = default;
     // file_name changed: the captions follow it.
     virtual void fileNameChanged() = 0;
     // A step is complete: the image, its view, its checkpoint, file_name and
-    // modified are all as the step leaves them. Told once per step.
-    virtual void stepCompleted(DocumentStep step) = 0;
+    // modified are all as the step leaves them, and the journal holds it.
+    // Told once per step.
+    virtual void stepCompleted(StepKind step) = 0;
+    // The work of a run that died is in place, and its history with it.
+    virtual void workRecovered() { }
 };
 
-// The image as a document: the Image1 surface, the file it belongs to and
-// whether it has unsaved changes. Every way of putting a whole new image in
-// place goes through replace(); strokes and fills draw on the surface
-// themselves and only mark the document modified.
+// The image as a document: the Image1 surface with its view and checkpoint,
+// the file it belongs to and whether it has unsaved changes. It is the one
+// door for every change of the image: strokes and fills, Undo and Redo,
+// and every new image put in place. Each completed step is written to the
+// journal first, then shown, and then the listener is told.
 class Document {
 public:
-    Document(Surfaces& surfaces, DocumentListener& listener) : m_surfaces(surfaces), m_listener(listener) { }
+    Document(Surfaces& surfaces, EditorState& state, StepJournal& journal, DocumentListener& listener);
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 
@@ -64,31 +51,63 @@ public:
     // Drawn on since last blanked, opened or saved.
     bool modified() const noexcept { return m_modified; }
     const Surface& image() const noexcept { return m_surfaces.Image1; }
+    // A stroke has been pressed and not yet released.
+    bool drawing() const noexcept { return m_state.drawing; }
+
+    // The tools on the magnified view, at image pixels (which may lie
+    // outside the image while a button is held). A stroke is one step at its
+    // release, a fill one at its press; nothing of a preview is ever kept.
+    PressOutcome press(Tool tool, MouseButton button, Point pixel);
+    void move(Tool tool, Point pixel);
+    void release(Tool tool, Point pixel);
+    // The mirror the tools draw with, from the next press on.
+    void setMirror(Mirror mirror) noexcept { m_tools.setMirror(mirror); }
+
+    // A tool button was clicked: Undo comes back to the image as it is now.
+    void takeCheckpoint();
+    // Back to the checkpoint; a second Undo changes nothing and is no step.
+    void undo();
+    // The image as it was before the last Undo, once.
+    void redo();
 
     // Puts pixels, kImageSize x kImageSize of them row by row, in place of
-    // the image as one step: the checkpoint as asked, the new image, modified
-    // as asked, the view showing it, and then the listener told of the step.
-    // Returns false, changing nothing and telling no one, when pixels is not
-    // a whole image.
-    bool replace(std::span<const Colour> pixels, Checkpoint checkpoint, Modified modified, DocumentStep step);
+    // the image as one step, taking the checkpoint and setting modified as
+    // the step's kind does (core/steps.h). Returns false, changing nothing
+    // and telling no one, when pixels is not a whole image.
+    bool replace(std::span<const Colour> pixels, StepKind step);
+    // The same with the checkpoint and the mark given.
+    bool replace(std::span<const Colour> pixels, Checkpoint checkpoint, Modified modified, StepKind step);
     // A command's new image as one step that Undo takes back and Redo brings
-    // again, as a paste is: the checkpoint first, then the image, modified.
-    // Returns false, changing nothing at all and telling no one, when pixels
-    // are the image as it is or not a whole image.
-    bool edit(std::span<const Colour> pixels, DocumentStep step);
+    // again, as a paste is. Returns false, changing nothing at all and
+    // telling no one, when pixels are the image as it is or not a whole image.
+    bool edit(std::span<const Colour> pixels, StepKind step);
 
     // A new image: no name, every pixel transparent, the checkpoint taken,
     // the brush given its colour, not modified.
     void reset(Colour transparent, Colour brush);
+    // The work of a run that died, as its last step left it, unsaved, where
+    // Undo starts afresh: the journal carries on from its history, which
+    // already ends with this image. fileName is the name it keeps, or empty.
+    void recover(const recovery::History& recovered, std::string fileName);
 
     void setFileName(std::string name);
-    // A stroke or fill drew on the image.
-    void markModified() noexcept { m_modified = true; }
     // The image was written to file_name.
     void markSaved();
 
+    // The colours the tools draw and fill with.
+    void setPenColour(Colour colour) noexcept;
+    void setBrushColour(Colour colour) noexcept;
+
 private:
+    // Writes the step that just completed to the journal, unless its kind is
+    // kept only when something changed and nothing did. Returns whether it
+    // was kept.
+    bool keep(StepKind step, std::optional<Tool> tool = std::nullopt);
+
     Surfaces& m_surfaces;
+    EditorState& m_state;
+    ToolHandlers m_tools;
+    StepJournal& m_journal;
     DocumentListener& m_listener;
     std::string m_fileName;
     bool m_modified = false;

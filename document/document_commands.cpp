@@ -131,7 +131,7 @@ void DocumentCommands::openFile(const std::string& path)
 
     m_document.setFileName(path);
     // An opened file starts afresh: Undo goes back no further than it.
-    m_document.replace(*pixels, Checkpoint::After, Modified::No, DocumentStep::Open);
+    m_document.replace(*pixels, StepKind::Open);
 }
 
 bool mayReplace(Dialogs& dialogs, const std::string& path)
@@ -226,7 +226,7 @@ void DocumentCommands::paste(const QMimeData& clipboard)
         showError(kCannotPaste);
         return;
     }
-    m_document.replace(*pixels, Checkpoint::Before, Modified::Yes, DocumentStep::Paste);
+    m_document.replace(*pixels, StepKind::Paste);
 }
 
 std::optional<QString> convertFile(const std::string& inPath, const std::string& outPath)

@@ -2,20 +2,20 @@
 
 namespace tesmora {
 
-DocumentStep stepOf(Transform transform) noexcept
+StepKind stepOf(Transform transform) noexcept
 {
     switch (transform) {
-    case Transform::FlipLeftRight: return DocumentStep::FlipLeftRight;
-    case Transform::FlipTopBottom: return DocumentStep::FlipTopBottom;
-    case Transform::RotateRight: return DocumentStep::RotateRight;
-    case Transform::RotateLeft: return DocumentStep::RotateLeft;
-    case Transform::Rotate180: return DocumentStep::Rotate180;
-    case Transform::ShiftUp:
-    case Transform::ShiftDown:
-    case Transform::ShiftLeft:
-    case Transform::ShiftRight: return DocumentStep::Shift;
+    case Transform::FlipLeftRight: return StepKind::FlipLeftRight;
+    case Transform::FlipTopBottom: return StepKind::FlipTopBottom;
+    case Transform::RotateRight: return StepKind::RotateRight;
+    case Transform::RotateLeft: return StepKind::RotateLeft;
+    case Transform::Rotate180: return StepKind::Rotate180;
+    case Transform::ShiftUp: return StepKind::ShiftUp;
+    case Transform::ShiftDown: return StepKind::ShiftDown;
+    case Transform::ShiftLeft: return StepKind::ShiftLeft;
+    case Transform::ShiftRight: return StepKind::ShiftRight;
     }
-    return DocumentStep::Shift;
+    return StepKind::FlipLeftRight;
 }
 
 bool transformImage(Document& document, Transform transform)
@@ -30,7 +30,7 @@ bool replaceColour(Document& document, Point pixel, Colour colour)
     if (!image.contains(pixel.x, pixel.y))
         return false;
     const Colour from = image.GetPixel(pixel.x, pixel.y);
-    return document.edit(withColourReplaced(image.pixels(), from, colour), DocumentStep::ReplaceColour);
+    return document.edit(withColourReplaced(image.pixels(), from, colour), StepKind::ReplaceColour);
 }
 
 } // namespace tesmora

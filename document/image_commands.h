@@ -7,7 +7,7 @@
 namespace tesmora {
 
 // The step a transform makes, under its own name in the history.
-DocumentStep stepOf(Transform transform) noexcept;
+StepKind stepOf(Transform transform) noexcept;
 
 // Transforms the whole image as one step (Document::edit): false, and no
 // step at all, when the image comes out as it was (a symmetric image

@@ -310,7 +310,7 @@ std::optional<Payload> parsePayload(std::string_view payload)
         return std::nullopt;
     parsed.info.kind = static_cast<StepKind>(p[kPayloadKind.at]);
     if (const std::uint8_t tool = p[kPayloadTool.at]; tool != kNoTool) {
-        if (tool > static_cast<std::uint8_t>(Tool::spoite))
+        if (tool > static_cast<std::uint8_t>(kLastTool))
             return std::nullopt;
         parsed.info.tool = static_cast<Tool>(tool);
     }

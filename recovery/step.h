@@ -2,6 +2,7 @@
 
 #include "core/colour.h"
 #include "core/image_size.h"
+#include "core/steps.h"
 #include "core/tool.h"
 
 #include <array>
@@ -17,27 +18,9 @@ inline constexpr std::size_t kPixelCount = static_cast<std::size_t>(kImageSize) 
 // The whole image of one step, row-major.
 using Image = std::array<Colour, kPixelCount>;
 
-// What the user did. The numbers are written to journals: never renumber.
-enum class StepKind : std::uint8_t {
-    Stroke = 0,
-    Fill = 1,
-    Paste = 2,
-    Drop = 3,
-    Open = 4,
-    New = 5,
-    Undo = 6,
-    Redo = 7,
-    Restore = 8, // an older step brought back from the history
-    Save = 9,
-    FlipLeftRight = 10,
-    FlipTopBottom = 11,
-    RotateRight = 12,
-    RotateLeft = 13,
-    Rotate180 = 14,
-    Shift = 15, // one pixel, any way round
-    ReplaceColour = 16,
-};
-inline constexpr std::uint8_t kLastStepKind = 16;
+// What the user did: the one list of steps is core/steps.h.
+using tesmora::kLastStepKind;
+using tesmora::StepKind;
 
 // The file on disk as this run last read or saved it, so a recovery can tell
 // whether the file changed behind the journal's back (see file_identity.h).

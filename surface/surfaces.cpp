@@ -1,5 +1,7 @@
 #include "surface/surfaces.h"
 
+#include <utility>
+
 namespace tesmora {
 
 namespace {
@@ -8,20 +10,39 @@ Rect wholeOf(const Surface& s) { return Rect{0, 0, s.width(), s.height()}; }
 
 void Surfaces::copy_bmp(CopyMode mode)
 {
-    // Showing an image in the view stretches it eight-fold and draws the grid
-    // over it in one go; taking the checkpoint leaves the grid to waku.
     switch (mode.kind()) {
-    case CopyMode::Kind::buckup:
-        BitBlt(buck_bmp, 0, 0, kImageSize, kImageSize, Image1, 0, 0);
-        waku();
-        break;
-    case CopyMode::Kind::copy: m_view.show(Image1); break;
-    case CopyMode::Kind::restore:
-        BitBlt(Image1, 0, 0, kImageSize, kImageSize, buck_bmp, 0, 0);
-        m_view.show(buck_bmp);
-        break;
+    case CopyMode::Kind::buckup: takeCheckpoint(); break;
+    case CopyMode::Kind::copy: showImage(); break;
+    case CopyMode::Kind::restore: restoreCheckpoint(); break;
     }
+}
+
+void Surfaces::takeCheckpoint()
+{
+    // Taking the checkpoint leaves the grid to waku; showing an image in
+    // the view stretches it eight-fold and draws the grid over it in one go.
+    BitBlt(buck_bmp, 0, 0, kImageSize, kImageSize, Image1, 0, 0);
+    waku();
     repaint();
+}
+
+void Surfaces::showImage()
+{
+    m_view.show(Image1);
+    repaint();
+}
+
+void Surfaces::restoreCheckpoint()
+{
+    BitBlt(Image1, 0, 0, kImageSize, kImageSize, buck_bmp, 0, 0);
+    m_view.show(buck_bmp);
+    repaint();
+}
+
+Surfaces::RepaintsHeld::~RepaintsHeld()
+{
+    if (--m_surfaces.m_repaintsHeld == 0 && std::exchange(m_surfaces.m_repaintWaiting, false))
+        m_surfaces.repaint();
 }
 
 void Surfaces::undo()
@@ -81,7 +102,9 @@ void Surfaces::blank(Colour transparent, Colour brush)
 
 void Surfaces::repaint()
 {
-    if (repaintNow)
+    if (m_repaintsHeld > 0)
+        m_repaintWaiting = true;
+    else if (repaintNow)
         repaintNow();
 }
 

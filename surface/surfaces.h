@@ -60,8 +60,33 @@ public:
     // so the user sees each step of a drag as it happens.
     std::function<void()> repaintNow;
 
-    // Copies between the surfaces by mode, then draws the grid and repaints.
+    // Copies between the surfaces by mode, then draws the grid and repaints:
+    // "buckup" is takeCheckpoint(), "copy" showImage(), "restore"
+    // restoreCheckpoint().
     void copy_bmp(CopyMode mode);
+    // The image becomes the checkpoint Undo goes back to.
+    void takeCheckpoint();
+    // The view is rebuilt from the image.
+    void showImage();
+    // The checkpoint is put back into the image, and shown.
+    void restoreCheckpoint();
+
+    // While one of these lives, repaints wait and are carried out, once, as
+    // the last one ends: a step is written to the journal before the screen
+    // shows it.
+    class RepaintsHeld {
+    public:
+        explicit RepaintsHeld(Surfaces& surfaces) noexcept : m_surfaces(surfaces) { ++m_surfaces.m_repaintsHeld; }
+        ~RepaintsHeld();
+        RepaintsHeld(const RepaintsHeld&) = delete;
+        RepaintsHeld& operator=(const RepaintsHeld&) = delete;
+
+    private:
+        Surfaces& m_surfaces;
+    };
+    // Carries out the window's pending repaints now, or once the repaints
+    // are no longer held.
+    void repaint();
 
     // Black grid lines on every eighth row and column of the magnified view.
     void waku();
@@ -85,8 +110,10 @@ public:
     std::vector<Rect> takeViewChanges() { return m_view.takeChanges(); }
 
 private:
-    void repaint();
     bool canRedo() const noexcept;
+
+    int m_repaintsHeld = 0;
+    bool m_repaintWaiting = false;
 
     MagnifiedView m_view{Image2};
 

@@ -43,11 +43,7 @@ struct ToolContext {
         state.last_y = pixel.y;
     }
     // Carries out the window's pending repaints, when there is a window.
-    void repaintNow() const
-    {
-        if (surfaces.repaintNow)
-            surfaces.repaintNow();
-    }
+    void repaintNow() const { surfaces.repaint(); }
 };
 
 // One tool's behaviour on the magnified view: its press, move and release,

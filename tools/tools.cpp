@@ -4,12 +4,6 @@
 
 namespace tesmora {
 
-namespace {
-
-Point imagePixel(int viewX, int viewY) noexcept { return {viewToImage(viewX), viewToImage(viewY)}; }
-
-} // namespace
-
 ToolHandlers::ToolHandlers(EditorState& state, Surfaces& surfaces) :
     m_state(state), m_surfaces(surfaces), m_imagePainter(surfaces.Image1, state), m_painter(m_imagePainter),
     m_mirrorPainter(m_painter, surfaces.Image1.width(), surfaces.Image1.height())
@@ -42,22 +36,22 @@ ToolContext ToolHandlers::context() noexcept
     return {m_state, m_surfaces, m_painter};
 }
 
-PressOutcome ToolHandlers::press(Tool tool, MouseButton button, int viewX, int viewY)
+PressOutcome ToolHandlers::press(Tool tool, MouseButton button, Point pixel)
 {
     ToolContext c = context();
-    return toolBehaviour(tool).onMouseDown(c, button, imagePixel(viewX, viewY));
+    return toolBehaviour(tool).onMouseDown(c, button, pixel);
 }
 
-void ToolHandlers::move(Tool tool, int viewX, int viewY)
+void ToolHandlers::move(Tool tool, Point pixel)
 {
     ToolContext c = context();
-    toolBehaviour(tool).onMouseMove(c, imagePixel(viewX, viewY));
+    toolBehaviour(tool).onMouseMove(c, pixel);
 }
 
-void ToolHandlers::release(Tool tool, int viewX, int viewY)
+void ToolHandlers::release(Tool tool, Point pixel)
 {
     ToolContext c = context();
-    toolBehaviour(tool).onMouseUp(c, imagePixel(viewX, viewY));
+    toolBehaviour(tool).onMouseUp(c, pixel);
 }
 
 } // namespace tesmora

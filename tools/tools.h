@@ -29,13 +29,13 @@ public:
     ToolHandlers(const ToolHandlers&) = delete;
     ToolHandlers& operator=(const ToolHandlers&) = delete;
 
-    // viewX, viewY are coordinates in the magnified view, and may lie outside
-    // it while a button is held.
-    PressOutcome press(Tool tool, MouseButton button, int viewX, int viewY);
+    // pixel is the image pixel under the pointer, which may lie outside the
+    // image while a button is held.
+    PressOutcome press(Tool tool, MouseButton button, Point pixel);
     // The caller has already shown the pixel under the pointer; this draws
     // the stroke or its preview and repaints.
-    void move(Tool tool, int viewX, int viewY);
-    void release(Tool tool, int viewX, int viewY);
+    void move(Tool tool, Point pixel);
+    void release(Tool tool, Point pixel);
 
     // The mirror the tools draw with. A stroke under way keeps the mirror it
     // began with, so that its previews are taken away as they were drawn;

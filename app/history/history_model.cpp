@@ -50,29 +50,11 @@ void paintFramed(QPainter& painter, const QImage& image, QPoint at, int scale)
 
 QString stepName(const recovery::StepInfo& info)
 {
-    using recovery::StepKind;
-    switch (info.kind) {
-    case StepKind::Stroke:
-        // A stroke read back without its tool still says what it was.
-        return info.tool ? QString::fromUtf8(toolFacts(*info.tool).stepName) : QStringLiteral("描画");
-    case StepKind::Fill: return QStringLiteral("塗りつぶし");
-    case StepKind::Paste: return QStringLiteral("貼り付け");
-    case StepKind::Drop:
-    case StepKind::Open: return QStringLiteral("開く");
-    case StepKind::New: return QStringLiteral("新規作成");
-    case StepKind::Undo: return QStringLiteral("元に戻す");
-    case StepKind::Redo: return QStringLiteral("やり直し");
-    case StepKind::Restore: return QStringLiteral("履歴から戻す");
-    case StepKind::Save: return QStringLiteral("保存");
-    case StepKind::FlipLeftRight: return QStringLiteral("左右反転");
-    case StepKind::FlipTopBottom: return QStringLiteral("上下反転");
-    case StepKind::RotateRight: return QStringLiteral("右へ回転");
-    case StepKind::RotateLeft: return QStringLiteral("左へ回転");
-    case StepKind::Rotate180: return QStringLiteral("180度回転");
-    case StepKind::Shift: return QStringLiteral("ずらす");
-    case StepKind::ReplaceColour: return QStringLiteral("色の置き換え");
-    }
-    return QString();
+    // A stroke read back without its tool still says what it was.
+    if (info.kind == recovery::StepKind::Stroke && info.tool)
+        return QString::fromUtf8(toolFacts(*info.tool).stepName);
+    const std::string_view name = stepFacts(info.kind).historyName;
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 QString stepTime(std::int64_t timeMs)

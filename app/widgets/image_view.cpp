@@ -2,6 +2,7 @@
 
 #include "core/image_size.h"
 #include "core/qt/qt_colour.h"
+#include "core/tool.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -9,6 +10,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -195,6 +197,12 @@ void ImageView::setKeyCursor(std::optional<QPoint> cell)
     const QRect before = keyCursorArea();
     m_keyCursor = cell;
     update(before | keyCursorArea());
+}
+
+Point ImageView::imagePixelAt(QPointF position) noexcept
+{
+    return {viewToImage(static_cast<int>(std::floor(position.x()))),
+        viewToImage(static_cast<int>(std::floor(position.y())))};
 }
 
 void ImageView::mousePressEvent(QMouseEvent* event) { emit mousePressed(event); }

@@ -48,6 +48,12 @@ public:
     // paint event, never straight from picture().
     bool overlayCrosses(const QRect& area) const;
 
+    // The image pixel a pointer position on the magnified view is in: the
+    // view pixel it is inside, divided by the zoom. The windows already hand
+    // over whole pixels (app/platform/exact_pointer.h); an event sent from
+    // elsewhere may still carry a fraction.
+    static Point imagePixelAt(QPointF position) noexcept;
+
 signals:
     void mousePressed(QMouseEvent* event);
     void mouseMoved(QMouseEvent* event);

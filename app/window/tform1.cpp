@@ -9,7 +9,6 @@
 #include "app/window/qt_dialogs.h"
 #include "core/qt/qt_colour.h"
 #include "info/info.h"
-#include "surface/pen_colour.h"
 #include "tools/tool_table.h"
 
 #include <QAction>
@@ -22,7 +21,6 @@
 #include <QMouseEvent>
 #include <QToolButton>
 
-#include <cmath>
 #include <utility>
 
 namespace tesmora {
@@ -39,15 +37,6 @@ MouseButton toButton(Qt::MouseButton b)
     case Qt::MiddleButton: return MouseButton::Middle;
     default: return MouseButton::Other;
     }
-}
-
-// The view pixel under the pointer: the one it is inside. The windows already
-// hand over whole pixels (exact_pointer.h); an event sent from elsewhere may
-// still carry a fraction.
-QPoint viewPixel(const QMouseEvent* e)
-{
-    const QPointF p = e->position();
-    return {static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))};
 }
 
 QFrame* makeBevel(QWidget* parent, QFrame::Shadow shadow)
@@ -282,8 +271,8 @@ void TForm1::FormCreate()
 {
     m_baseTitle = windowTitle().toStdString();
     m_state.drawing = false;
-    setPenColor(m_state, m_surfaces.Image1, clBlack);
-    m_surfaces.Image1.brush.color = fromQColor(transcolor->color());
+    m_document.setPenColour(clBlack);
+    m_document.setBrushColour(fromQColor(transcolor->color()));
     m_document.reset(fromQColor(transcolor->color()), fromQColor(brushcolor->color()));
 }
 
@@ -300,66 +289,47 @@ void TForm1::applyTitle()
     filename1->setText(shown.replace(QLatin1Char('&'), QStringLiteral("&&")));
 }
 
-void TForm1::dotClick() { m_surfaces.copy_bmp("buckup"); }
+void TForm1::dotClick() { m_document.takeCheckpoint(); }
 
-void TForm1::Undo1Click()
-{
-    m_surfaces.undo();
-    // A second Undo changes nothing, and is no step.
-    recordStep(recovery::StepKind::Undo, std::nullopt, Record::IfChanged);
-}
+void TForm1::Undo1Click() { m_document.undo(); }
 
-void TForm1::Redo1Click()
-{
-    if (m_surfaces.redo())
-        recordStep(recovery::StepKind::Redo);
-}
+void TForm1::Redo1Click() { m_document.redo(); }
 
 void TForm1::Image2MouseDown(QMouseEvent* event)
 {
-    const QPoint p = viewPixel(event);
+    const Point p = ImageView::imagePixelAt(event->position());
     if (currentTool() == Tool::flood && event->modifiers().testFlag(Qt::ShiftModifier)) {
         // The right button fills nothing, with Shift or without.
         if (event->button() == Qt::LeftButton)
             replaceColourAt(p);
         return;
     }
-    const PressOutcome outcome = m_tools.press(currentTool(), toButton(event->button()), p.x(), p.y());
-    if (outcome.modification == Modification::Modified)
-        m_document.markModified();
+    const PressOutcome outcome = m_document.press(currentTool(), toButton(event->button()), p);
     switch (outcome.pick) {
     case PickEffect::Pen: penColourSet(m_state.pen_color); break;
-    case PickEffect::Brush: brushColourSet(m_surfaces.Image1.brush.color); break;
+    case PickEffect::Brush: brushColourSet(m_document.image().brush.color); break;
     case PickEffect::None: break;
     }
     // A pen press paints its pixel into the image, which shows it at once;
     // only the magnified view waits for the next move or the release.
     m_repaint->repaintNow();
-    if (m_state.drawing)
+    if (m_document.drawing())
         setCommandsEnabled(false);
-    else if (currentTool() == Tool::flood)
-        recordStep(recovery::StepKind::Fill, std::nullopt, Record::IfChanged);
 }
 
 void TForm1::Image2MouseMove(QMouseEvent* event)
 {
-    const QPoint p = viewPixel(event);
-    const QString x = QStringLiteral("X:") + QString::number(viewToImage(p.x()));
-    const QString y = QStringLiteral("Y:") + QString::number(viewToImage(p.y()));
-    m_repaint->setCoordinate(pos_x, x);
-    m_repaint->setCoordinate(pos_y, y);
-    m_tools.move(currentTool(), p.x(), p.y());
+    const Point p = ImageView::imagePixelAt(event->position());
+    m_repaint->setCoordinate(pos_x, QStringLiteral("X:") + QString::number(p.x));
+    m_repaint->setCoordinate(pos_y, QStringLiteral("Y:") + QString::number(p.y));
+    m_document.move(currentTool(), p);
 }
 
 void TForm1::Image2MouseUp(QMouseEvent* event)
 {
-    const QPoint p = viewPixel(event);
-    m_tools.release(currentTool(), p.x(), p.y());
-    if (!m_state.drawing) {
+    m_document.release(currentTool(), ImageView::imagePixelAt(event->position()));
+    if (!m_document.drawing())
         setCommandsEnabled(true);
-        // The stroke is done: a step, unless it changed nothing (a pick).
-        recordStep(recovery::StepKind::Stroke, currentTool(), Record::IfChanged);
-    }
 }
 
 void TForm1::setCommandsEnabled(bool enabled)

@@ -8,6 +8,7 @@
 #include "core/qt/dialogs.h"
 #include "document/document.h"
 #include "document/document_commands.h"
+#include "document/recorded_journal.h"
 #include "palette/recent_colours.h"
 #include "recovery/recorder.h"
 #include "surface/surfaces.h"
@@ -29,18 +30,26 @@ class QToolButton;
 
 namespace tesmora {
 
+namespace testing {
+class FormInternals;
+}
+
 class HistoryWindow;
 class PaletteWindow;
 enum class ColourFor;
 class ImmediateRepaint;
 class KeyboardCursor;
 
-// The editor's one window. It lays out the controls, keeps the editor state
-// and forwards each event to the folder that owns the behaviour; the
-// handlers are named after the control and the event they serve. tform1.cpp
-// holds the window as designed; what the design did not have has files of
-// its own: tform1_accessibility.cpp, tform1_keyboard.cpp (with KeyboardCursor), tform1_transfer.cpp
-// (the clipboard and drops) and ImmediateRepaint.
+// The editor's one window. It lays out the controls, forwards each event to
+// the folder that owns the behaviour (every change of the image to the
+// document) and shows what comes back; the handlers are named after the
+// control and the event they serve. tform1.cpp holds the window as
+// designed; what the design did not have has files of its own:
+// tform1_accessibility.cpp, tform1_keyboard.cpp (with KeyboardCursor),
+// tform1_transfer.cpp (the clipboard and drops), tform1_steps.cpp (the
+// journal, recovery and the history), tform1_shape.cpp (変形, 対称 and
+// replacing a colour), tform1_palette.cpp (ﾊﾟﾚｯﾄ and the recent colours) and
+// ImmediateRepaint.
 class TForm1 final : public QMainWindow, private DocumentListener {
     Q_OBJECT
 public:
@@ -121,7 +130,8 @@ public:
     // The window caption as designed, captured at start-up; the title rule
     // puts the file name after it.
     const std::string& base_title() const { return m_baseTitle; }
-    Surfaces& surfaces() { return m_surfaces; }
+    // What the views show; only the document changes it.
+    const Surfaces& surfaces() const { return m_surfaces; }
     Tool currentTool() const;
     // The file-name item's caption as the user reads it.
     QString filename1Caption() const { return m_filename1Caption; }
@@ -185,7 +195,7 @@ public:
     // Mirror drawing follows the check items.
     void mirrorClick();
     // Shift + click with the flood fill: every pixel of the clicked colour.
-    void replaceColourAt(QPoint viewPixel);
+    void replaceColourAt(Point pixel);
 
     // In tform1_palette.cpp: the palette window and the recent colours.
     void Palette1Click();
@@ -209,11 +219,10 @@ private:
     // the file name in the filename1 item.
     void applyTitle();
     void fileNameChanged() override { applyTitle(); }
-    // In recovery.cpp: keeps each step of the document in the journal.
-    void stepCompleted(DocumentStep step) override;
-    enum class Record { Always, IfChanged };
-    // Keeps the step that just completed.
-    void recordStep(recovery::StepKind kind, std::optional<Tool> tool = std::nullopt, Record when = Record::Always);
+    // In tform1_steps.cpp: what follows each step the document completed.
+    void stepCompleted(StepKind step) override;
+    void workRecovered() override;
+    void stepShown();
     void applyDesignedPalette();
     void buildControls(QWidget* client);
     QToolButton* makeToolButton(Tool tool);
@@ -238,13 +247,17 @@ private:
     // way.
     std::optional<std::string> droppableFile(const QMimeData* data) const;
 
+    // Tests set up their pictures on the surfaces directly.
+    friend class testing::FormInternals;
+
     std::unique_ptr<Dialogs> m_ownDialogs;
     Dialogs& m_dialogs;
     EditorState m_state;
     std::string m_baseTitle;
     Surfaces m_surfaces;
-    Document m_document{m_surfaces, *this};
-    ToolHandlers m_tools{m_state, m_surfaces};
+    recovery::Recorder m_recorder;
+    RecordedJournal m_journal{m_recorder};
+    Document m_document{m_surfaces, m_state, m_journal, *this};
     ColourPanels m_colours{m_state, m_surfaces.Image1, m_dialogs};
     DocumentCommands m_documents{m_document, m_dialogs};
     QButtonGroup* m_toolGroup = nullptr;
@@ -252,7 +265,6 @@ private:
     std::unique_ptr<ImmediateRepaint> m_repaint;
     QList<QAction*> m_toolKeys;
     std::unique_ptr<KeyboardCursor> m_keyCursor;
-    recovery::Recorder m_recorder;
     HistoryWindow* m_historyWindow = nullptr;
     PaletteWindow* m_paletteWindow = nullptr;
     palette::RecentColours m_recent;

@@ -3,7 +3,6 @@
 #include "app/window/immediate_repaint.h"
 #include "app/window/tform1.h"
 #include "document/image_commands.h"
-#include "surface/pen_colour.h"
 
 #include <QAction>
 #include <QMenu>
@@ -56,7 +55,7 @@ void TForm1::buildShapeMenus()
 void TForm1::transformClick(Transform transform)
 {
     // The shift keys reach here mid-stroke too, with their menu closed.
-    if (m_state.drawing)
+    if (m_document.drawing())
         return;
     // A command that leaves every pixel where it was is no step at all.
     if (transformImage(m_document, transform))
@@ -66,18 +65,17 @@ void TForm1::transformClick(Transform transform)
 void TForm1::mirrorClick()
 {
     const Mirror mirror{MirrorH1->isChecked(), MirrorV1->isChecked()};
-    m_tools.setMirror(mirror);
+    m_document.setMirror(mirror);
     Image2->setMirrorAxes(mirror);
 }
 
-void TForm1::replaceColourAt(QPoint viewPixel)
+void TForm1::replaceColourAt(Point pixel)
 {
     // The colour a plain fill would paint, which becomes the pen colour as
     // a fill makes it.
-    Surface& image = m_surfaces.Image1;
-    const Colour colour = image.pen.color;
-    setPenColor(m_state, image, colour);
-    if (replaceColour(m_document, {viewToImage(viewPixel.x()), viewToImage(viewPixel.y())}, colour))
+    const Colour colour = m_document.image().pen.color;
+    m_document.setPenColour(colour);
+    if (replaceColour(m_document, pixel, colour))
         m_repaint->repaintNow();
 }
 

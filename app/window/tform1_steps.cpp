@@ -1,5 +1,5 @@
-// The window's part in keeping every step: what makes a step, the journal,
-// the work of a run that died, and the history.
+// The window's part in the steps the document keeps: the journal's folder,
+// what follows each step, the work of a run that died, and the history.
 #include "app/window/tform1.h"
 
 #include "app/history/history_window.h"
@@ -34,49 +34,17 @@ bool TForm1::startJournal(const recovery::JournalFolder* folder)
     return false;
 }
 
-void TForm1::recordStep(recovery::StepKind kind, std::optional<Tool> tool, Record when)
+void TForm1::stepCompleted(StepKind) { stepShown(); }
+
+void TForm1::workRecovered() { stepShown(); }
+
+void TForm1::stepShown()
 {
-    const recovery::Recorder::Document document{
-        m_document.file_name(), m_document.modified(), m_document.image().pixels()};
-    const recovery::Recorder::What what{kind, tool};
-    if (when == Record::IfChanged) {
-        if (!m_recorder.recordIfChanged(what, document))
-            return;
-    } else {
-        m_recorder.record(what, document);
-    }
     if (m_historyWindow)
         m_historyWindow->historyChanged();
     imageStepped();
     if (m_recorder.takeFailureNotice())
         m_dialogs.showError(info::appTitle(), kCannotKeep);
-}
-
-void TForm1::stepCompleted(DocumentStep step)
-{
-    using recovery::StepKind;
-    switch (step) {
-    case DocumentStep::New: recordStep(StepKind::New); break;
-    case DocumentStep::Open:
-        m_recorder.fileReadOrWritten(m_document.file_name());
-        recordStep(StepKind::Open);
-        break;
-    case DocumentStep::Save:
-        m_recorder.fileReadOrWritten(m_document.file_name());
-        recordStep(StepKind::Save);
-        break;
-    case DocumentStep::Paste: recordStep(StepKind::Paste); break;
-    case DocumentStep::Restore: recordStep(StepKind::Restore); break;
-    case DocumentStep::FlipLeftRight: recordStep(StepKind::FlipLeftRight); break;
-    case DocumentStep::FlipTopBottom: recordStep(StepKind::FlipTopBottom); break;
-    case DocumentStep::RotateRight: recordStep(StepKind::RotateRight); break;
-    case DocumentStep::RotateLeft: recordStep(StepKind::RotateLeft); break;
-    case DocumentStep::Rotate180: recordStep(StepKind::Rotate180); break;
-    case DocumentStep::Shift: recordStep(StepKind::Shift); break;
-    case DocumentStep::ReplaceColour: recordStep(StepKind::ReplaceColour); break;
-    // The recovered history, adopted next, already ends with this image.
-    case DocumentStep::Recovered: break;
-    }
 }
 
 void TForm1::restoreFrom(const recovery::History& recovered)
@@ -89,13 +57,7 @@ void TForm1::restoreFrom(const recovery::History& recovered)
     // more: Save then asks where, instead of writing over someone else's
     // newer file.
     const bool sameFile = last.file && recovery::isSameFile(*last.file, last.fileName);
-    m_document.setFileName(sameFile ? last.fileName : std::string());
-    // Unsaved work, where Undo starts afresh; its history comes with it.
-    m_document.replace(recovered.newestImage(), Checkpoint::After, Modified::Yes, DocumentStep::Recovered);
-    m_recorder.adopt(recovered);
-    if (m_historyWindow)
-        m_historyWindow->historyChanged();
-    imageStepped();
+    m_document.recover(recovered, sameFile ? last.fileName : std::string());
 }
 
 void TForm1::History1Click()
@@ -115,10 +77,10 @@ void TForm1::History1Click()
 
 void TForm1::restoreStep(std::size_t index)
 {
-    if (m_state.drawing || index >= m_recorder.history().size())
+    if (m_document.drawing() || index >= m_recorder.history().size())
         return;
     // As a paste: Undo goes back to just before it.
-    m_document.replace(m_recorder.history().image(index), Checkpoint::Before, Modified::Yes, DocumentStep::Restore);
+    m_document.replace(m_recorder.history().image(index), StepKind::Restore);
 }
 
 } // namespace tesmora

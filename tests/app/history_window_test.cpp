@@ -120,11 +120,16 @@ TEST(StepName, EachKindOfStepAndEachToolHasItsName)
         {StepKind::Save, std::nullopt, "保存"},
         {StepKind::FlipLeftRight, std::nullopt, "左右反転"},
         {StepKind::FlipTopBottom, std::nullopt, "上下反転"},
-        {StepKind::RotateRight, std::nullopt, "右へ回転"},
-        {StepKind::RotateLeft, std::nullopt, "左へ回転"},
+        {StepKind::RotateRight, std::nullopt, "右へ90度回転"},
+        {StepKind::RotateLeft, std::nullopt, "左へ90度回転"},
         {StepKind::Rotate180, std::nullopt, "180度回転"},
+        // Older versions kept no direction.
         {StepKind::Shift, std::nullopt, "ずらす"},
         {StepKind::ReplaceColour, std::nullopt, "色の置き換え"},
+        {StepKind::ShiftUp, std::nullopt, "上へずらす"},
+        {StepKind::ShiftDown, std::nullopt, "下へずらす"},
+        {StepKind::ShiftLeft, std::nullopt, "左へずらす"},
+        {StepKind::ShiftRight, std::nullopt, "右へずらす"},
     };
     for (const Case& c : cases) {
         StepInfo info;

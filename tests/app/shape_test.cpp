@@ -56,13 +56,13 @@ struct Command {
 const Command kCommands[] = {
     {&TForm1::FlipH1, Transform::FlipLeftRight, StepKind::FlipLeftRight, "左右反転"},
     {&TForm1::FlipV1, Transform::FlipTopBottom, StepKind::FlipTopBottom, "上下反転"},
-    {&TForm1::RotateRight1, Transform::RotateRight, StepKind::RotateRight, "右へ回転"},
-    {&TForm1::RotateLeft1, Transform::RotateLeft, StepKind::RotateLeft, "左へ回転"},
+    {&TForm1::RotateRight1, Transform::RotateRight, StepKind::RotateRight, "右へ90度回転"},
+    {&TForm1::RotateLeft1, Transform::RotateLeft, StepKind::RotateLeft, "左へ90度回転"},
     {&TForm1::Rotate1801, Transform::Rotate180, StepKind::Rotate180, "180度回転"},
-    {&TForm1::ShiftUp1, Transform::ShiftUp, StepKind::Shift, "ずらす"},
-    {&TForm1::ShiftDown1, Transform::ShiftDown, StepKind::Shift, "ずらす"},
-    {&TForm1::ShiftLeft1, Transform::ShiftLeft, StepKind::Shift, "ずらす"},
-    {&TForm1::ShiftRight1, Transform::ShiftRight, StepKind::Shift, "ずらす"},
+    {&TForm1::ShiftUp1, Transform::ShiftUp, StepKind::ShiftUp, "上へずらす"},
+    {&TForm1::ShiftDown1, Transform::ShiftDown, StepKind::ShiftDown, "下へずらす"},
+    {&TForm1::ShiftLeft1, Transform::ShiftLeft, StepKind::ShiftLeft, "左へずらす"},
+    {&TForm1::ShiftRight1, Transform::ShiftRight, StepKind::ShiftRight, "右へずらす"},
 };
 
 TEST(ShapeCommands, EachIsOneStepUndoneRedoneJournalledAndNamed)

@@ -45,7 +45,7 @@ TEST(StartUp, WindowShowsTheBlankDocumentWithThePenToolDown)
     EXPECT_EQ(f.document().file_name(), "");
     EXPECT_EQ(f.base_title(), "Tesmora ：");
 
-    Surfaces& s = f.surfaces();
+    const Surfaces& s = f.surfaces();
     EXPECT_EQ(s.Image1.pen.color, clBlack);
     EXPECT_EQ(s.Image1.pen.mode, PenMode::Copy);
     EXPECT_EQ(s.Image1.brush.color, clWhite);

@@ -2,11 +2,14 @@
 // its view, the modified mark and the listener, all as the caller asked.
 #include "document/document.h"
 #include "document/image_commands.h"
+#include "recovery/history.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tesmora {
@@ -45,7 +48,7 @@ Pixels viewOf(const Pixels& image)
 
 // Each call the document makes, with everything as it stood at that moment.
 struct Heard {
-    std::optional<DocumentStep> step; // none for a change of name
+    std::optional<StepKind> step; // none for a change of name
     std::string fileName;
     bool modified;
     Pixels image;
@@ -53,49 +56,115 @@ struct Heard {
     Pixels checkpoint;
 };
 
+// What happened, in order: a step written to the journal, a repaint of the
+// window, the listener told.
+struct Event {
+    enum class Kind { Journal, Repaint, Listener };
+    Kind kind;
+    std::optional<StepKind> step;
+    friend bool operator==(const Event&, const Event&) = default;
+};
+
+using Events = std::vector<Event>;
+
+Event journalled(StepKind step) { return {Event::Kind::Journal, step}; }
+Event told(StepKind step) { return {Event::Kind::Listener, step}; }
+constexpr Event kRepaint{Event::Kind::Repaint, std::nullopt};
+
+// A journal that keeps, in memory, every step it is given, with the image
+// it was given, and compares as the recorder does.
+class Journal final : public StepJournal {
+public:
+    explicit Journal(Events& events) : m_events(events) { }
+
+    bool keep(const Entry& entry, tesmora::Kept when) override
+    {
+        Pixels image(entry.pixels.begin(), entry.pixels.end());
+        if (when == tesmora::Kept::IfChanged && !kept.empty() && kept.back().image == image &&
+            kept.back().fileName == entry.fileName && kept.back().modified == entry.modified)
+            return false;
+        kept.push_back({entry.kind, entry.tool, entry.fileName, entry.modified, std::move(image)});
+        m_events.push_back(journalled(entry.kind));
+        return true;
+    }
+    void fileReadOrWritten(const std::string& path) override { filesTouched.push_back(path); }
+    void adopt(const recovery::History&) override { ++adopted; }
+
+    struct Record {
+        StepKind kind;
+        std::optional<Tool> tool;
+        std::string fileName;
+        bool modified;
+        Pixels image;
+    };
+    std::vector<Record> kept;
+    std::vector<std::string> filesTouched;
+    int adopted = 0;
+
+private:
+    Events& m_events;
+};
+
 class Listener final : public DocumentListener {
 public:
-    explicit Listener(const Surfaces& surfaces) : m_surfaces(surfaces) { }
+    Listener(const Surfaces& surfaces, Events& events) : m_surfaces(surfaces), m_events(events) { }
     void bind(const Document& document) { m_document = &document; }
 
     void fileNameChanged() override { hear(std::nullopt); }
-    void stepCompleted(DocumentStep step) override { hear(step); }
+    void stepCompleted(StepKind step) override
+    {
+        m_events.push_back(told(step));
+        hear(step);
+    }
 
     std::vector<Heard> heard;
 
 private:
-    void hear(std::optional<DocumentStep> step)
+    void hear(std::optional<StepKind> step)
     {
         heard.push_back({step, m_document->file_name(), m_document->modified(), pixelsOf(m_surfaces.Image1),
             pixelsOf(m_surfaces.Image2), pixelsOf(m_surfaces.buck_bmp)});
     }
 
     const Surfaces& m_surfaces;
+    Events& m_events;
     const Document* m_document = nullptr;
 };
 
 // A document named a.bmp whose checkpoint is the blank image and whose image
-// has one red pixel drawn since, with nothing heard yet.
+// has one red pixel drawn since with the pen, with nothing heard yet.
 struct Editing {
     explicit Editing(Modified modified)
     {
         listener.bind(document);
+        surfaces.repaintNow = [this] { events.push_back(kRepaint); };
         document.reset(clOlive, clWhite);
         document.setFileName("a.bmp");
-        surfaces.Image1.SetPixel(1, 1, clRed);
-        surfaces.copy_bmp("copy");
-        if (modified == Modified::Yes)
-            document.markModified();
+        document.setPenColour(clRed);
+        document.press(Tool::dot, MouseButton::Left, {1, 1});
+        document.release(Tool::dot, {1, 1});
+        if (modified == Modified::No)
+            document.markSaved();
         blank = pixelsOf(surfaces.buck_bmp);
         drawn = pixelsOf(surfaces.Image1);
         listener.heard.clear();
+        keptBefore = journal.kept.size();
+        journal.filesTouched.clear();
+        events.clear();
     }
 
+    // The steps the journal kept since the fixture was laid out.
+    std::size_t keptSince() const { return journal.kept.size() - keptBefore; }
+
+    Events events;
     Surfaces surfaces;
-    Listener listener{surfaces};
-    Document document{surfaces, listener};
+    EditorState state;
+    Journal journal{events};
+    Listener listener{surfaces, events};
+    Document document{surfaces, state, journal, listener};
     Pixels blank;
     Pixels drawn;
+    std::size_t keptBefore = 0;
 };
 
 TEST(DocumentReplace, PutsTheImageInPlaceAsOneStepWithTheCheckpointAndModifiedAsAsked)
@@ -106,18 +175,18 @@ TEST(DocumentReplace, PutsTheImageInPlaceAsOneStepWithTheCheckpointAndModifiedAs
         Checkpoint checkpoint;
         Modified before;
         Modified asked;
-        DocumentStep step;
+        StepKind step;
         UndoGoesTo undo;
     };
     const Case cases[] = {
-        {"a paste: Undo takes it back", Checkpoint::Before, Modified::No, Modified::Yes, DocumentStep::Paste,
+        {"a paste: Undo takes it back", Checkpoint::Before, Modified::No, Modified::Yes, StepKind::Paste,
             UndoGoesTo::Drawn},
-        {"an open: a fresh start Undo stays on", Checkpoint::After, Modified::Yes, Modified::No, DocumentStep::Open,
+        {"an open: a fresh start Undo stays on", Checkpoint::After, Modified::Yes, Modified::No, StepKind::Open,
             UndoGoesTo::Replacement},
-        {"recovered work: unsaved, and a fresh start", Checkpoint::After, Modified::No, Modified::Yes,
-            DocumentStep::Recovered, UndoGoesTo::Replacement},
-        {"the checkpoint kept: Undo goes past both", Checkpoint::Keep, Modified::Yes, Modified::Yes,
-            DocumentStep::Restore, UndoGoesTo::Blank},
+        {"recovered work: unsaved, and a fresh start", Checkpoint::After, Modified::No, Modified::Yes, StepKind::Open,
+            UndoGoesTo::Replacement},
+        {"the checkpoint kept: Undo goes past both", Checkpoint::Keep, Modified::Yes, Modified::Yes, StepKind::Restore,
+            UndoGoesTo::Blank},
     };
     const Pixels replacement = distinctPixels();
     for (const Case& c : cases) {
@@ -159,8 +228,7 @@ TEST(DocumentReplace, RefusesAnythingButAWholeImageAndChangesNothing)
         const std::uint64_t imageWrites = e.surfaces.Image1.writeCount();
         const std::uint64_t checkpointWrites = e.surfaces.buck_bmp.writeCount();
 
-        EXPECT_FALSE(
-            e.document.replace(Pixels(count, clBlack), Checkpoint::Before, Modified::Yes, DocumentStep::Paste));
+        EXPECT_FALSE(e.document.replace(Pixels(count, clBlack), Checkpoint::Before, Modified::Yes, StepKind::Paste));
 
         EXPECT_EQ(pixelsOf(e.surfaces.Image1), e.drawn);
         EXPECT_EQ(pixelsOf(e.surfaces.Image2), view);
@@ -177,7 +245,7 @@ TEST(DocumentReplace, LeavesNothingForRedoToBringBack)
     for (const Checkpoint checkpoint : {Checkpoint::Before, Checkpoint::After, Checkpoint::Keep}) {
         Editing e(Modified::Yes);
         e.surfaces.undo();
-        e.document.replace(distinctPixels(), checkpoint, Modified::Yes, DocumentStep::Paste);
+        e.document.replace(distinctPixels(), checkpoint, Modified::Yes, StepKind::Paste);
         EXPECT_FALSE(e.surfaces.redo());
         EXPECT_EQ(pixelsOf(e.surfaces.Image1), distinctPixels());
     }
@@ -197,13 +265,13 @@ TEST(DocumentSteps, NameResetAndSaveEachTellTheListenerOnceTheyAreDone)
     EXPECT_EQ(heard[0].fileName, "b.bmp");
     EXPECT_TRUE(heard[0].modified) << "naming is no save";
 
-    EXPECT_EQ(heard[1].step, DocumentStep::Save);
+    EXPECT_EQ(heard[1].step, StepKind::Save);
     EXPECT_FALSE(heard[1].modified);
 
     // A reset clears the name first, so the captions follow before the step.
     EXPECT_EQ(heard[2].step, std::nullopt);
     EXPECT_EQ(heard[2].fileName, "");
-    EXPECT_EQ(heard[3].step, DocumentStep::New);
+    EXPECT_EQ(heard[3].step, StepKind::New);
     const Pixels blank(kPixels, clOlive);
     EXPECT_EQ(heard[3].image, blank);
     EXPECT_EQ(heard[3].checkpoint, blank);
@@ -217,13 +285,13 @@ TEST(DocumentEdit, ACommandIsOneStepUndoTakesBackAndRedoBringsAgain)
     struct Case {
         const char* name;
         bool (*command)(Document&);
-        DocumentStep step;
+        StepKind step;
     };
     const Case cases[] = {
-        {"flip", [](Document& d) { return transformImage(d, Transform::FlipLeftRight); }, DocumentStep::FlipLeftRight},
-        {"turn", [](Document& d) { return transformImage(d, Transform::RotateLeft); }, DocumentStep::RotateLeft},
-        {"shift", [](Document& d) { return transformImage(d, Transform::ShiftDown); }, DocumentStep::Shift},
-        {"replace", [](Document& d) { return replaceColour(d, {1, 1}, clBlue); }, DocumentStep::ReplaceColour},
+        {"flip", [](Document& d) { return transformImage(d, Transform::FlipLeftRight); }, StepKind::FlipLeftRight},
+        {"turn", [](Document& d) { return transformImage(d, Transform::RotateLeft); }, StepKind::RotateLeft},
+        {"shift", [](Document& d) { return transformImage(d, Transform::ShiftDown); }, StepKind::ShiftDown},
+        {"replace", [](Document& d) { return replaceColour(d, {1, 1}, clBlue); }, StepKind::ReplaceColour},
     };
     for (const Case& c : cases) {
         for (const Modified before : {Modified::No, Modified::Yes}) {
@@ -263,9 +331,9 @@ TEST(DocumentEdit, ACommandThatChangesNoPixelIsNoStepAtAll)
         {"edit with the image as it is",
             [](Document& d) {
                 const Pixels same(d.image().pixels().begin(), d.image().pixels().end());
-                return d.edit(same, DocumentStep::Rotate180);
+                return d.edit(same, StepKind::Rotate180);
             }},
-        {"edit with part of an image", [](Document& d) { return d.edit(Pixels(10, clBlue), DocumentStep::Shift); }},
+        {"edit with part of an image", [](Document& d) { return d.edit(Pixels(10, clBlue), StepKind::ShiftDown); }},
     };
     for (const Case& c : cases) {
         for (const Modified before : {Modified::No, Modified::Yes}) {
@@ -298,6 +366,157 @@ TEST(DocumentEdit, ACommandThatChangesNoPixelIsNoStepAtAll)
     EXPECT_TRUE(e.listener.heard.empty());
     EXPECT_FALSE(e.document.modified());
     EXPECT_TRUE(transformImage(e.document, Transform::ShiftRight));
+}
+
+// Every change of the image passes the document, which writes it to the
+// journal, then lets the window repaint, then tells the listener: a kill at
+// any moment never loses a step the screen showed.
+TEST(DocumentSteps, EveryChangeIsJournalledOnceThenShownThenTold)
+{
+    struct Case {
+        const char* name;
+        void (*act)(Document&);
+        StepKind step;
+        std::optional<Tool> tool;
+    };
+    const Case cases[] = {
+        {"a pen stroke",
+            [](Document& d) {
+                d.press(Tool::dot, MouseButton::Left, {3, 3});
+                d.move(Tool::dot, {6, 3});
+                d.release(Tool::dot, {6, 3});
+            },
+            StepKind::Stroke, Tool::dot},
+        {"a line",
+            [](Document& d) {
+                d.press(Tool::line, MouseButton::Left, {3, 3});
+                d.move(Tool::line, {9, 7});
+                d.move(Tool::line, {12, 20});
+                d.release(Tool::line, {12, 20});
+            },
+            StepKind::Stroke, Tool::line},
+        {"a filled ellipse",
+            [](Document& d) {
+                d.press(Tool::fillen, MouseButton::Left, {2, 2});
+                d.move(Tool::fillen, {20, 12});
+                d.release(Tool::fillen, {20, 12});
+            },
+            StepKind::Stroke, Tool::fillen},
+        {"a fill",
+            [](Document& d) {
+                d.press(Tool::flood, MouseButton::Left, {10, 10});
+                d.release(Tool::flood, {10, 10});
+            },
+            StepKind::Fill, std::nullopt},
+        {"Undo", [](Document& d) { d.undo(); }, StepKind::Undo, std::nullopt},
+        {"Redo",
+            [](Document& d) {
+                d.undo();
+                d.redo();
+            },
+            StepKind::Redo, std::nullopt},
+        {"a paste", [](Document& d) { d.replace(distinctPixels(), StepKind::Paste); }, StepKind::Paste, std::nullopt},
+        {"a step from the history", [](Document& d) { d.replace(distinctPixels(), StepKind::Restore); },
+            StepKind::Restore, std::nullopt},
+        {"a flip", [](Document& d) { transformImage(d, Transform::FlipLeftRight); }, StepKind::FlipLeftRight,
+            std::nullopt},
+        {"a shift left", [](Document& d) { transformImage(d, Transform::ShiftLeft); }, StepKind::ShiftLeft,
+            std::nullopt},
+        {"a colour replaced", [](Document& d) { replaceColour(d, {1, 1}, clBlue); }, StepKind::ReplaceColour,
+            std::nullopt},
+        {"New", [](Document& d) { d.reset(clOlive, clWhite); }, StepKind::New, std::nullopt},
+        {"Save", [](Document& d) { d.markSaved(); }, StepKind::Save, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Editing e(Modified::Yes);
+
+        c.act(e.document);
+
+        // Redo's Undo is a step of its own before it.
+        Events events = e.events;
+        if (c.step == StepKind::Redo) {
+            ASSERT_GE(events.size(), 2u);
+            ASSERT_EQ(events.front(), journalled(StepKind::Undo));
+            events.erase(events.begin(), std::find(events.begin(), events.end(), told(StepKind::Undo)) + 1);
+        }
+        // Previews may repaint while a stroke lasts; after the step is in the
+        // journal the screen shows it once, and the listener hears it last.
+        const auto written = std::find(events.begin(), events.end(), journalled(c.step));
+        ASSERT_NE(written, events.end()) << "the step reached the journal";
+        EXPECT_EQ(std::count(events.begin(), events.end(), journalled(c.step)), 1) << "once";
+        EXPECT_EQ(std::count_if(
+                      events.begin(), events.end(), [](const Event& ev) { return ev.kind == Event::Kind::Journal; }),
+            1)
+            << "and nothing else";
+        // Save changes nothing on screen.
+        const Events shown = c.step == StepKind::Save ? Events{told(c.step)} : Events{kRepaint, told(c.step)};
+        EXPECT_EQ(Events(written + 1, events.end()), shown);
+
+        const Journal::Record& kept = e.journal.kept.back();
+        EXPECT_EQ(kept.kind, c.step);
+        EXPECT_EQ(kept.tool, c.tool);
+        EXPECT_EQ(kept.image, pixelsOf(e.surfaces.Image1)) << "the journal holds what the screen shows";
+        EXPECT_EQ(kept.modified, e.document.modified());
+        EXPECT_EQ(kept.fileName, e.document.file_name());
+    }
+}
+
+TEST(DocumentSteps, WhatChangesNothingIsNoStep)
+{
+    struct Case {
+        const char* name;
+        void (*act)(Document&);
+    };
+    const Case cases[] = {
+        {"a second Undo",
+            [](Document& d) {
+                d.undo();
+                d.undo();
+            }},
+        {"Redo without an Undo", [](Document& d) { d.redo(); }},
+        {"a pick",
+            [](Document& d) {
+                d.press(Tool::spoite, MouseButton::Left, {1, 1});
+                d.release(Tool::spoite, {1, 1});
+            }},
+        {"a right press of the pen",
+            [](Document& d) {
+                d.press(Tool::dot, MouseButton::Right, {4, 4});
+                d.release(Tool::dot, {4, 4});
+            }},
+        {"a pen stroke over its own colour",
+            [](Document& d) {
+                d.press(Tool::dot, MouseButton::Left, {1, 1});
+                d.release(Tool::dot, {1, 1});
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Editing e(Modified::Yes);
+        const bool undoFirst = std::string_view(c.name) == "a second Undo";
+
+        c.act(e.document);
+
+        EXPECT_EQ(e.keptSince(), undoFirst ? 1u : 0u);
+        EXPECT_EQ(std::count(e.events.begin(), e.events.end(), told(StepKind::Undo)), undoFirst ? 1 : 0);
+    }
+}
+
+TEST(DocumentSteps, OpenAndSaveTellTheJournalOfTheFileBeforeTheStep)
+{
+    Editing e(Modified::Yes);
+    e.document.setFileName("b.bmp");
+    e.document.replace(distinctPixels(), StepKind::Open);
+    e.document.markSaved();
+
+    EXPECT_EQ(e.journal.filesTouched, (std::vector<std::string>{"b.bmp", "b.bmp"}));
+    ASSERT_EQ(e.keptSince(), 2u);
+    const Journal::Record& opened = e.journal.kept[e.keptBefore];
+    EXPECT_EQ(opened.kind, StepKind::Open);
+    EXPECT_FALSE(opened.modified) << "an opened file is as it was read";
+    EXPECT_EQ(pixelsOf(e.surfaces.buck_bmp), distinctPixels()) << "and Undo goes back no further";
+    EXPECT_EQ(e.journal.kept.back().kind, StepKind::Save);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/window/tform1.h"
+#include "tests/support/form_internals.h"
 #include "tests/support/scripted_dialogs.h"
 
 #include <QApplication>
@@ -51,7 +52,8 @@ public:
 
     void selectTool(QToolButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
-    Surface& image() { return form->surfaces().Image1; }
+    // The image, for a test to lay out its picture on.
+    Surface& image() { return FormInternals::surfaces(*form).Image1; }
 
     ScriptedDialogs dialogs;
     std::unique_ptr<TForm1> form;

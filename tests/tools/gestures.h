@@ -29,13 +29,17 @@ inline Point viewOf(Point p)
     return {p.x * Surfaces::kZoom + (p.x < 0 ? -4 : 4), p.y * Surfaces::kZoom + (p.y < 0 ? -4 : 4)};
 }
 
+// The image pixel a point of the magnified view shows, as the view finds it.
+inline Point pixelAt(int viewX, int viewY) { return {viewToImage(viewX), viewToImage(viewY)}; }
+inline Point pixelAt(Point view) { return pixelAt(view.x, view.y); }
+
 inline void apply(ToolHandlers& handlers, Tool tool, const Event& event)
 {
-    const Point v = viewOf(event.pixel);
+    const Point p = pixelAt(viewOf(event.pixel));
     switch (event.kind) {
-    case Event::Kind::Press: handlers.press(tool, event.button, v.x, v.y); break;
-    case Event::Kind::Move: handlers.move(tool, v.x, v.y); break;
-    case Event::Kind::Release: handlers.release(tool, v.x, v.y); break;
+    case Event::Kind::Press: handlers.press(tool, event.button, p); break;
+    case Event::Kind::Move: handlers.move(tool, p); break;
+    case Event::Kind::Release: handlers.release(tool, p); break;
     }
 }
 

@@ -26,6 +26,7 @@ namespace {
 using testing::Event;
 using testing::Gesture;
 using testing::picture;
+using testing::pixelAt;
 using testing::rows;
 using testing::viewOf;
 
@@ -194,14 +195,14 @@ TEST(MirrorDrawing, APreviewLineAcrossTheAxisShowsBothLinesWhole)
 {
     Editor e(kLeftRight, std::vector<Colour>(kSize * kSize, clOlive));
     const auto at = [](Point p) { return viewOf(p); };
-    e.handlers.press(Tool::line, MouseButton::Left, at({10, 5}).x, at({10, 5}).y);
-    e.handlers.move(Tool::line, at({20, 5}).x, at({20, 5}).y);
+    e.handlers.press(Tool::line, MouseButton::Left, pixelAt(at({10, 5})));
+    e.handlers.move(Tool::line, pixelAt(at({20, 5})));
     // The line covers columns 10-19, its mirror image 12-21.
     for (int x = 0; x < kSize; ++x)
         EXPECT_EQ(e.image().GetPixel(x, 5), x >= 10 && x <= 21 ? clOlive ^ clBlue : clOlive) << x;
     EXPECT_EQ(std::ranges::count(e.pixels(), clOlive), kSize * kSize - 12);
 
-    e.handlers.release(Tool::line, at({20, 5}).x, at({20, 5}).y);
+    e.handlers.release(Tool::line, pixelAt(at({20, 5})));
     for (int x = 0; x < kSize; ++x)
         EXPECT_EQ(e.image().GetPixel(x, 5), x >= 10 && x <= 21 ? clBlack : clOlive) << x;
     EXPECT_EQ(std::ranges::count(e.pixels(), clOlive), kSize * kSize - 12);
@@ -297,8 +298,8 @@ TEST(MirrorDrawing, FloodFillStartsFromThePressedPixelAndItsMirrorImages)
         SCOPED_TRACE(nameOf(c.mirror));
         Editor e(c.mirror, quarters());
         const Point v = viewOf({3, 4});
-        const PressOutcome outcome = e.handlers.press(Tool::flood, MouseButton::Left, v.x, v.y);
-        e.handlers.release(Tool::flood, v.x, v.y);
+        const PressOutcome outcome = e.handlers.press(Tool::flood, MouseButton::Left, pixelAt(v));
+        e.handlers.release(Tool::flood, pixelAt(v));
         EXPECT_EQ(outcome.modification, Modification::Modified);
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x) {
@@ -347,13 +348,13 @@ TEST(MirrorDrawing, ThePickerPicksTheColourUnderThePointerAndWritesNothing)
         Editor e(m, pixels);
         const std::uint64_t writes = e.image().writeCount();
         const Point v = viewOf({7, 7});
-        EXPECT_EQ(e.handlers.press(Tool::spoite, MouseButton::Left, v.x, v.y).pick, PickEffect::Pen);
-        e.handlers.release(Tool::spoite, v.x, v.y);
+        EXPECT_EQ(e.handlers.press(Tool::spoite, MouseButton::Left, pixelAt(v)).pick, PickEffect::Pen);
+        e.handlers.release(Tool::spoite, pixelAt(v));
         EXPECT_EQ(e.state.pen_color, clRed);
         // The mirror image of the pressed pixel is olive; the brush takes
         // the pressed pixel's colour all the same.
-        EXPECT_EQ(e.handlers.press(Tool::spoite, MouseButton::Right, v.x, v.y).pick, PickEffect::Brush);
-        e.handlers.release(Tool::spoite, v.x, v.y);
+        EXPECT_EQ(e.handlers.press(Tool::spoite, MouseButton::Right, pixelAt(v)).pick, PickEffect::Brush);
+        e.handlers.release(Tool::spoite, pixelAt(v));
         EXPECT_EQ(e.image().brush.color, clRed);
         EXPECT_EQ(e.image().writeCount(), writes);
         EXPECT_EQ(e.pixels(), pixels);

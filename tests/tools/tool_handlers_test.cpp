@@ -1,5 +1,6 @@
 // The tools' rules on the surfaces themselves, without a window: press, move
 // and release as the window passes them on, in view coordinates.
+#include "gestures.h"
 #include "tests/support/pictures.h"
 #include "tools/tool_table.h"
 #include "tools/tools.h"
@@ -16,6 +17,7 @@ namespace tesmora {
 namespace {
 
 using testing::picture;
+using testing::pixelAt;
 using testing::rows;
 
 constexpr Colour clRed = rgb(255, 0, 0);
@@ -42,13 +44,13 @@ struct Editor {
     // modified.
     PickEffect press(Point view, MouseButton button = MouseButton::Left)
     {
-        const PressOutcome outcome = handlers.press(tool, button, view.x, view.y);
+        const PressOutcome outcome = handlers.press(tool, button, pixelAt(view));
         if (outcome.modification == Modification::Modified)
             modified = true;
         return outcome.pick;
     }
-    void moveTo(Point view) { handlers.move(tool, view.x, view.y); }
-    void release(Point view) { handlers.release(tool, view.x, view.y); }
+    void moveTo(Point view) { handlers.move(tool, pixelAt(view)); }
+    void release(Point view) { handlers.release(tool, pixelAt(view)); }
     void click(Point view, MouseButton button = MouseButton::Left)
     {
         press(view, button);

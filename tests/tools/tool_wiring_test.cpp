@@ -3,6 +3,7 @@
 // colours show in the panels, the coordinate labels follow the pointer and
 // the commands wait while a stroke is under way. The tools' own rules are
 // tested on the surfaces alone, in tool_handlers_test.cpp.
+#include "gestures.h"
 #include "tests/support/form_driver.h"
 #include "tests/support/pictures.h"
 #include "tools/tool_table.h"
@@ -21,6 +22,7 @@ namespace {
 
 using testing::FormDriver;
 using testing::picture;
+using testing::pixelAt;
 using testing::rows;
 
 constexpr Colour clRed = rgb(255, 0, 0);
@@ -65,10 +67,11 @@ TEST(ToolWiring, EachToolButtonDrivesItsTool)
         surfaces.blank(clOlive, clWhite);
         surfaces.Image1.pen = Pen{clBlack, PenMode::Copy};
         surfaces.Image1.SetPixel(7, 7, clRed);
-        const PressOutcome pressed = tools.press(tool, MouseButton::Left, gesture.front().x(), gesture.front().y());
+        const PressOutcome pressed =
+            tools.press(tool, MouseButton::Left, pixelAt(gesture.front().x(), gesture.front().y()));
         for (const QPoint& p : gesture)
-            tools.move(tool, p.x(), p.y());
-        tools.release(tool, gesture.back().x(), gesture.back().y());
+            tools.move(tool, pixelAt(p.x(), p.y()));
+        tools.release(tool, pixelAt(gesture.back().x(), gesture.back().y()));
 
         EXPECT_EQ(pixelsOf(d.image()), pixelsOf(surfaces.Image1));
         EXPECT_EQ(d.form->state().pen_color, state.pen_color);
