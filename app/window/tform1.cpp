@@ -3,13 +3,13 @@
 #include "app/look/designed_palette.h"
 #include "app/look/glyphs.h"
 #include "app/look/ui_font.h"
+#include "app/palette/palette_window.h"
 #include "app/window/hint.h"
 #include "app/window/immediate_repaint.h"
 #include "app/window/keyboard_cursor.h"
 #include "app/window/qt_dialogs.h"
 #include "core/qt/qt_colour.h"
 #include "info/info.h"
-#include "surface/pen_colour.h"
 #include "tools/tool_table.h"
 
 #include <QAction>
@@ -107,7 +107,13 @@ TForm1::TForm1(Dialogs* dialogs, QWidget* parent) :
     FormCreate();
 }
 
-TForm1::~TForm1() { m_surfaces.repaintNow = nullptr; }
+TForm1::~TForm1()
+{
+    m_surfaces.repaintNow = nullptr;
+    // The palette window hears the colour model, which goes with the
+    // window's members, before the window's children would.
+    delete m_paletteWindow;
+}
 
 void TForm1::applyDesignedPalette()
 {
@@ -168,9 +174,7 @@ void TForm1::buildControls(QWidget* client)
     Image2->setCursor(Qt::CrossCursor);
     dot->setChecked(true);
     setHint(Image1, QStringLiteral("イメージ"), true);
-    pencolor->setColor(Qt::black);
     setHint(pencolor, QStringLiteral("ペン の色"), true);
-    brushcolor->setColor(Qt::white);
     setHint(brushcolor, QStringLiteral("ブラシ の色"), true);
     transcolor->setColor(toQColor(ColourPanels::kTransparent));
     transcolor->setCaption(QStringLiteral("透過色"));
@@ -282,9 +286,12 @@ void TForm1::FormCreate()
 {
     m_baseTitle = windowTitle().toStdString();
     m_state.drawing = false;
-    setPenColor(m_state, m_surfaces.Image1, clBlack);
-    m_surfaces.Image1.brush.color = fromQColor(transcolor->color());
-    m_document.reset(fromQColor(transcolor->color()), fromQColor(brushcolor->color()));
+    // The drawing pen and the panels take the colours the editor starts
+    // with, and follow every change from here on.
+    m_colours.addListener(m_drawingColours);
+    m_colours.addListener(*this);
+    m_surfaces.Image1.brush.color = ColourPanels::kTransparent;
+    m_document.reset(ColourPanels::kTransparent, m_colours.brush());
 }
 
 void TForm1::applyTitle()
@@ -328,8 +335,8 @@ void TForm1::Image2MouseDown(QMouseEvent* event)
     if (outcome.modification == Modification::Modified)
         m_document.markModified();
     switch (outcome.pick) {
-    case PickEffect::Pen: penColourSet(m_state.pen_color); break;
-    case PickEffect::Brush: brushColourSet(m_surfaces.Image1.brush.color); break;
+    case PickEffect::Pen: m_colours.setPen(m_state.pen_color); break;
+    case PickEffect::Brush: m_colours.setBrush(m_surfaces.Image1.brush.color); break;
     case PickEffect::None: break;
     }
     // A pen press paints its pixel into the image, which shows it at once;
@@ -381,17 +388,8 @@ void TForm1::setCommandsEnabled(bool enabled)
         a->setEnabled(enabled);
 }
 
-void TForm1::pencolorClick()
-{
-    if (const auto c = m_colours.choosePen())
-        penColourSet(*c);
-}
-
-void TForm1::brushcolorClick()
-{
-    if (const auto c = m_colours.chooseBrush())
-        brushColourSet(*c);
-}
+void TForm1::pencolorClick() { m_colourPanels.choosePen(); }
+void TForm1::brushcolorClick() { m_colourPanels.chooseBrush(); }
 
 void TForm1::pencolorMouseDown(QMouseEvent*) { pencolor->setBevelLowered(true); }
 void TForm1::pencolorMouseUp(QMouseEvent*) { pencolor->setBevelLowered(false); }
@@ -402,14 +400,10 @@ void TForm1::transcolorMouseDown(QMouseEvent* event)
 {
     transcolor->setBevelLowered(true);
     transcolor->setCaptionColor(toQColor(clLime));
-    const Colour c = fromQColor(transcolor->color());
-    if (event->button() == Qt::LeftButton) {
-        m_colours.setPen(c);
-        penColourSet(c);
-    } else if (event->button() == Qt::RightButton) {
-        m_colours.setBrush(c);
-        brushColourSet(c);
-    }
+    if (event->button() == Qt::LeftButton)
+        m_colours.setPen(ColourPanels::kTransparent);
+    else if (event->button() == Qt::RightButton)
+        m_colours.setBrush(ColourPanels::kTransparent);
 }
 
 void TForm1::transcolorMouseUp(QMouseEvent*)
@@ -418,7 +412,7 @@ void TForm1::transcolorMouseUp(QMouseEvent*)
     transcolor->setCaptionColor(Qt::black);
 }
 
-void TForm1::New1Click() { m_documents.newDocument(fromQColor(transcolor->color()), fromQColor(brushcolor->color())); }
+void TForm1::New1Click() { m_documents.newDocument(ColourPanels::kTransparent, m_colours.brush()); }
 void TForm1::Open1Click() { m_documents.open(); }
 void TForm1::Save1Click() { m_documents.save(); }
 void TForm1::SaveAs1Click() { m_documents.saveAs(); }

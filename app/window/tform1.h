@@ -3,7 +3,9 @@
 #include "app/widgets/coordinate_label.h"
 #include "app/widgets/image_view.h"
 #include "app/widgets/panel.h"
-#include "colours/colour_panels.h"
+#include "colours/colour_model.h"
+#include "colours/drawing_colours.h"
+#include "colours/qt/colour_panels.h"
 #include "core/editor_state.h"
 #include "core/qt/dialogs.h"
 #include "document/document.h"
@@ -41,7 +43,7 @@ class KeyboardCursor;
 // holds the window as designed; what the design did not have has files of
 // its own: tform1_accessibility.cpp, tform1_keyboard.cpp (with KeyboardCursor), tform1_transfer.cpp
 // (the clipboard and drops) and ImmediateRepaint.
-class TForm1 final : public QMainWindow, private DocumentListener {
+class TForm1 final : public QMainWindow, private DocumentListener, private ColourListener {
     Q_OBJECT
 public:
     // With no dialogs given the window uses the real ones.
@@ -192,7 +194,10 @@ public:
     // A colour chosen in the palette window, given as the colour dialog
     // gives it.
     void paletteColourChosen(Colour colour, ColourFor target);
-    const palette::RecentColours& recentColours() const { return m_recent; }
+    const palette::RecentColours& recentColours() const { return m_colours.recent(); }
+    // The pen, brush and recent colours, which everything that sets a
+    // colour sets and everything that shows one hears.
+    const ColourModel& colours() const { return m_colours; }
     PaletteWindow* paletteWindow() const { return m_paletteWindow; }
 
     // The keys that choose the tools, in the buttons' order.
@@ -222,11 +227,11 @@ private:
     void buildPaletteMenu();
     void connectHandlers();
     void setCommandsEnabled(bool enabled);
-    // The pen or the brush colour was set, by whatever means: its panel
-    // shows it, and it joins the recent colours.
-    void penColourSet(Colour colour);
-    void brushColourSet(Colour colour);
-    void colourUsed(Colour colour);
+    // In tform1_palette.cpp: the colour panels show the colours, and the
+    // recent colours are kept between runs.
+    void penColourChanged(Colour colour) override;
+    void brushColourChanged(Colour colour) override;
+    void recentColoursChanged(const palette::RecentColours& recent) override;
     // The palette window follows the image after each step.
     void imageStepped();
     // In tform1_accessibility.cpp.
@@ -245,7 +250,9 @@ private:
     Surfaces m_surfaces;
     Document m_document{m_surfaces, *this};
     ToolHandlers m_tools{m_state, m_surfaces};
-    ColourPanels m_colours{m_state, m_surfaces.Image1, m_dialogs};
+    ColourModel m_colours;
+    DrawingColours m_drawingColours{m_state, m_surfaces.Image1};
+    ColourPanels m_colourPanels{m_colours, m_dialogs};
     DocumentCommands m_documents{m_document, m_dialogs};
     QButtonGroup* m_toolGroup = nullptr;
     QString m_filename1Caption;
@@ -255,7 +262,6 @@ private:
     recovery::Recorder m_recorder;
     HistoryWindow* m_historyWindow = nullptr;
     PaletteWindow* m_paletteWindow = nullptr;
-    palette::RecentColours m_recent;
     // Where the recent colours are kept between runs: the journal's folder,
     // once there is one.
     std::string m_stateFolder;
