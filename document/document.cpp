@@ -8,8 +8,8 @@
 
 namespace tesmora {
 
-Document::Document(Surfaces& surfaces, EditorState& state, StepJournal& journal, DocumentListener& listener) :
-    m_surfaces(surfaces), m_state(state), m_tools(state, surfaces), m_journal(journal), m_listener(listener)
+Document::Document(Surfaces& surfaces, StepJournal& journal, DocumentListener& listener) :
+    m_surfaces(surfaces), m_journal(journal), m_listener(listener)
 {
 }
 

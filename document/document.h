@@ -1,5 +1,6 @@
 #pragma once
 
+#include "colours/colour_listener.h"
 #include "core/colour.h"
 #include "core/editor_state.h"
 #include "core/steps.h"
@@ -39,9 +40,12 @@ public:
 // door for every change of the image: strokes and fills, Undo and Redo,
 // and every new image put in place. Each completed step is written to the
 // journal first, then shown, and then the listener is told.
-class Document {
+//
+// It hears the colour model too: the pen and brush it draws and fills with
+// follow the model's colours.
+class Document final : public ColourListener {
 public:
-    Document(Surfaces& surfaces, EditorState& state, StepJournal& journal, DocumentListener& listener);
+    Document(Surfaces& surfaces, StepJournal& journal, DocumentListener& listener);
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 
@@ -51,6 +55,8 @@ public:
     // Drawn on since last blanked, opened or saved.
     bool modified() const noexcept { return m_modified; }
     const Surface& image() const noexcept { return m_surfaces.Image1; }
+    // The stroke under way and the pen colour it draws with.
+    const EditorState& state() const noexcept { return m_state; }
     // A stroke has been pressed and not yet released.
     bool drawing() const noexcept { return m_state.drawing; }
 
@@ -94,9 +100,14 @@ public:
     // The image was written to file_name.
     void markSaved();
 
-    // The colours the tools draw and fill with.
+    // The colours the tools draw and fill with: the image's pen and brush,
+    // and the editor state's pen_color that the tools put back on the pen
+    // after every preview. Nothing else sets them but the tools while they
+    // draw.
     void setPenColour(Colour colour) noexcept;
     void setBrushColour(Colour colour) noexcept;
+    void penColourChanged(Colour colour) override { setPenColour(colour); }
+    void brushColourChanged(Colour colour) override { setBrushColour(colour); }
 
 private:
     // Writes the step that just completed to the journal, unless its kind is
@@ -105,8 +116,8 @@ private:
     bool keep(StepKind step, std::optional<Tool> tool = std::nullopt);
 
     Surfaces& m_surfaces;
-    EditorState& m_state;
-    ToolHandlers m_tools;
+    EditorState m_state;
+    ToolHandlers m_tools{m_state, m_surfaces};
     StepJournal& m_journal;
     DocumentListener& m_listener;
     std::string m_fileName;

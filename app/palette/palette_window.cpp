@@ -55,8 +55,8 @@ QString shownPath(const std::string& path) { return QFile::decodeName(QByteArray
 
 } // namespace
 
-PaletteWindow::PaletteWindow(Dialogs& dialogs, QWidget* parent) :
-    QWidget(parent, Qt::Window), m_dialogs(dialogs), m_imageModel(new SwatchModel(this)),
+PaletteWindow::PaletteWindow(Dialogs& dialogs, ColourModel& colours, QWidget* parent) :
+    QWidget(parent, Qt::Window), m_dialogs(dialogs), m_colours(colours), m_imageModel(new SwatchModel(this)),
     m_recentModel(new SwatchModel(this)), m_loadedModel(new SwatchModel(this)), m_loadedTitle(new QLabel(this)),
     m_load(new QPushButton(QStringLiteral("読み込む(&O)..."), this)),
     m_save(new QPushButton(QStringLiteral("保存(&S)..."), this))
@@ -85,7 +85,10 @@ PaletteWindow::PaletteWindow(Dialogs& dialogs, QWidget* parent) :
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(m_load, &QPushButton::clicked, this, &PaletteWindow::loadPalette);
     connect(m_save, &QPushButton::clicked, this, &PaletteWindow::savePalette);
+    m_colours.addListener(*this);
 }
+
+PaletteWindow::~PaletteWindow() { m_colours.removeListener(*this); }
 
 SwatchList* PaletteWindow::addGroup(QVBoxLayout* layout, QLabel* title, SwatchModel* model, int rows)
 {
@@ -107,9 +110,9 @@ void PaletteWindow::imageChanged(std::span<const Colour> pixels)
     m_imageModel->setSwatches(std::move(swatches));
 }
 
-void PaletteWindow::setRecentColours(std::span<const Colour> colours)
+void PaletteWindow::recentColoursChanged(const palette::RecentColours& recent)
 {
-    m_recentModel->setSwatches(swatchesOf(colours));
+    m_recentModel->setSwatches(swatchesOf(recent.colours()));
 }
 
 void PaletteWindow::loadPalette()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/palette/swatch_list.h"
+#include "colours/colour_model.h"
 #include "core/colour.h"
 #include "core/qt/dialogs.h"
 
@@ -19,16 +20,16 @@ namespace tesmora {
 // The colours at hand, in a window of its own beside the main window: the
 // image's colours, most used first; the colours used last; and a palette
 // loaded from a file. Choosing a swatch gives its colour to the pen or the
-// brush; the window changes neither itself but asks the main window.
-class PaletteWindow final : public QWidget {
+// brush; the window changes neither itself but asks the main window. The
+// recent colours it hears from the colour model, for as long as it lives.
+class PaletteWindow final : public QWidget, private ColourListener {
     Q_OBJECT
 public:
-    PaletteWindow(Dialogs& dialogs, QWidget* parent);
+    PaletteWindow(Dialogs& dialogs, ColourModel& colours, QWidget* parent);
+    ~PaletteWindow() override;
 
     // The image as it now is: its colours follow it.
     void imageChanged(std::span<const Colour> pixels);
-    // The recent colours, newest first.
-    void setRecentColours(std::span<const Colour> colours);
     // Asks for a palette file and shows its colours: GIMP, JASC, a hex list
     // or any picture Open reads. A file it cannot read is said and changes
     // nothing.
@@ -57,12 +58,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The recent colours, newest first.
+    void recentColoursChanged(const palette::RecentColours& recent) override;
     SwatchList* addGroup(QVBoxLayout* layout, QLabel* title, SwatchModel* model, int rows);
     // Beside the main window, clear of it and of its other windows shown.
     void place();
     QList<QRect> otherWindows() const;
 
     Dialogs& m_dialogs;
+    ColourModel& m_colours;
     SwatchModel* m_imageModel;
     SwatchModel* m_recentModel;
     SwatchModel* m_loadedModel;

@@ -1,6 +1,6 @@
 #include "app/palette/swatch_list.h"
 
-#include "colours/colour_panels.h"
+#include "colours/qt/colour_panels.h"
 #include "core/qt/qt_colour.h"
 
 #include <QKeyEvent>

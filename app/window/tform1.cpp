@@ -3,6 +3,7 @@
 #include "app/look/designed_palette.h"
 #include "app/look/glyphs.h"
 #include "app/look/ui_font.h"
+#include "app/palette/palette_window.h"
 #include "app/window/hint.h"
 #include "app/window/immediate_repaint.h"
 #include "app/window/keyboard_cursor.h"
@@ -96,7 +97,13 @@ TForm1::TForm1(Dialogs* dialogs, QWidget* parent) :
     FormCreate();
 }
 
-TForm1::~TForm1() { m_surfaces.repaintNow = nullptr; }
+TForm1::~TForm1()
+{
+    m_surfaces.repaintNow = nullptr;
+    // The palette window hears the colour model, which goes with the
+    // window's members, before the window's children would.
+    delete m_paletteWindow;
+}
 
 void TForm1::applyDesignedPalette()
 {
@@ -157,9 +164,7 @@ void TForm1::buildControls(QWidget* client)
     Image2->setCursor(Qt::CrossCursor);
     dot->setChecked(true);
     setHint(Image1, QStringLiteral("イメージ"), true);
-    pencolor->setColor(Qt::black);
     setHint(pencolor, QStringLiteral("ペン の色"), true);
-    brushcolor->setColor(Qt::white);
     setHint(brushcolor, QStringLiteral("ブラシ の色"), true);
     transcolor->setColor(toQColor(ColourPanels::kTransparent));
     transcolor->setCaption(QStringLiteral("透過色"));
@@ -270,10 +275,12 @@ Tool TForm1::currentTool() const { return static_cast<Tool>(m_toolGroup->checked
 void TForm1::FormCreate()
 {
     m_baseTitle = windowTitle().toStdString();
-    m_state.drawing = false;
-    m_document.setPenColour(clBlack);
-    m_document.setBrushColour(fromQColor(transcolor->color()));
-    m_document.reset(fromQColor(transcolor->color()), fromQColor(brushcolor->color()));
+    // The drawing pen and the panels take the colours the editor starts
+    // with, and follow every change from here on.
+    m_colours.addListener(m_document);
+    m_colours.addListener(*this);
+    m_document.setBrushColour(ColourPanels::kTransparent);
+    m_document.reset(ColourPanels::kTransparent, m_colours.brush());
 }
 
 void TForm1::applyTitle()
@@ -306,8 +313,8 @@ void TForm1::Image2MouseDown(QMouseEvent* event)
     }
     const PressOutcome outcome = m_document.press(currentTool(), toButton(event->button()), p);
     switch (outcome.pick) {
-    case PickEffect::Pen: penColourSet(m_state.pen_color); break;
-    case PickEffect::Brush: brushColourSet(m_document.image().brush.color); break;
+    case PickEffect::Pen: m_colours.setPen(m_document.state().pen_color); break;
+    case PickEffect::Brush: m_colours.setBrush(m_document.image().brush.color); break;
     case PickEffect::None: break;
     }
     // A pen press paints its pixel into the image, which shows it at once;
@@ -351,17 +358,8 @@ void TForm1::setCommandsEnabled(bool enabled)
         a->setEnabled(enabled);
 }
 
-void TForm1::pencolorClick()
-{
-    if (const auto c = m_colours.choosePen())
-        penColourSet(*c);
-}
-
-void TForm1::brushcolorClick()
-{
-    if (const auto c = m_colours.chooseBrush())
-        brushColourSet(*c);
-}
+void TForm1::pencolorClick() { m_colourPanels.choosePen(); }
+void TForm1::brushcolorClick() { m_colourPanels.chooseBrush(); }
 
 void TForm1::pencolorMouseDown(QMouseEvent*) { pencolor->setBevelLowered(true); }
 void TForm1::pencolorMouseUp(QMouseEvent*) { pencolor->setBevelLowered(false); }
@@ -372,14 +370,10 @@ void TForm1::transcolorMouseDown(QMouseEvent* event)
 {
     transcolor->setBevelLowered(true);
     transcolor->setCaptionColor(toQColor(clLime));
-    const Colour c = fromQColor(transcolor->color());
-    if (event->button() == Qt::LeftButton) {
-        m_colours.setPen(c);
-        penColourSet(c);
-    } else if (event->button() == Qt::RightButton) {
-        m_colours.setBrush(c);
-        brushColourSet(c);
-    }
+    if (event->button() == Qt::LeftButton)
+        m_colours.setPen(ColourPanels::kTransparent);
+    else if (event->button() == Qt::RightButton)
+        m_colours.setBrush(ColourPanels::kTransparent);
 }
 
 void TForm1::transcolorMouseUp(QMouseEvent*)
@@ -388,7 +382,7 @@ void TForm1::transcolorMouseUp(QMouseEvent*)
     transcolor->setCaptionColor(Qt::black);
 }
 
-void TForm1::New1Click() { m_documents.newDocument(fromQColor(transcolor->color()), fromQColor(brushcolor->color())); }
+void TForm1::New1Click() { m_documents.newDocument(ColourPanels::kTransparent, m_colours.brush()); }
 void TForm1::Open1Click() { m_documents.open(); }
 void TForm1::Save1Click() { m_documents.save(); }
 void TForm1::SaveAs1Click() { m_documents.saveAs(); }

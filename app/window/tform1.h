@@ -3,7 +3,8 @@
 #include "app/widgets/coordinate_label.h"
 #include "app/widgets/image_view.h"
 #include "app/widgets/panel.h"
-#include "colours/colour_panels.h"
+#include "colours/colour_model.h"
+#include "colours/qt/colour_panels.h"
 #include "core/editor_state.h"
 #include "core/qt/dialogs.h"
 #include "document/document.h"
@@ -50,7 +51,7 @@ class KeyboardCursor;
 // journal, recovery and the history), tform1_shape.cpp (変形, 対称 and
 // replacing a colour), tform1_palette.cpp (ﾊﾟﾚｯﾄ and the recent colours) and
 // ImmediateRepaint.
-class TForm1 final : public QMainWindow, private DocumentListener {
+class TForm1 final : public QMainWindow, private DocumentListener, private ColourListener {
     Q_OBJECT
 public:
     // With no dialogs given the window uses the real ones.
@@ -125,7 +126,7 @@ public:
 
     // The stroke under way, and the document with its file name and
     // modified mark.
-    const EditorState& state() const { return m_state; }
+    const EditorState& state() const { return m_document.state(); }
     const Document& document() const { return m_document; }
     // The window caption as designed, captured at start-up; the title rule
     // puts the file name after it.
@@ -202,7 +203,10 @@ public:
     // A colour chosen in the palette window, given as the colour dialog
     // gives it.
     void paletteColourChosen(Colour colour, ColourFor target);
-    const palette::RecentColours& recentColours() const { return m_recent; }
+    const palette::RecentColours& recentColours() const { return m_colours.recent(); }
+    // The pen, brush and recent colours, which everything that sets a
+    // colour sets and everything that shows one hears.
+    const ColourModel& colours() const { return m_colours; }
     PaletteWindow* paletteWindow() const { return m_paletteWindow; }
 
     // The keys that choose the tools, in the buttons' order.
@@ -231,11 +235,11 @@ private:
     void buildPaletteMenu();
     void connectHandlers();
     void setCommandsEnabled(bool enabled);
-    // The pen or the brush colour was set, by whatever means: its panel
-    // shows it, and it joins the recent colours.
-    void penColourSet(Colour colour);
-    void brushColourSet(Colour colour);
-    void colourUsed(Colour colour);
+    // In tform1_palette.cpp: the colour panels show the colours, and the
+    // recent colours are kept between runs.
+    void penColourChanged(Colour colour) override;
+    void brushColourChanged(Colour colour) override;
+    void recentColoursChanged(const palette::RecentColours& recent) override;
     // The palette window follows the image after each step.
     void imageStepped();
     // In tform1_accessibility.cpp.
@@ -252,13 +256,13 @@ private:
 
     std::unique_ptr<Dialogs> m_ownDialogs;
     Dialogs& m_dialogs;
-    EditorState m_state;
     std::string m_baseTitle;
     Surfaces m_surfaces;
     recovery::Recorder m_recorder;
     RecordedJournal m_journal{m_recorder};
-    Document m_document{m_surfaces, m_state, m_journal, *this};
-    ColourPanels m_colours{m_state, m_surfaces.Image1, m_dialogs};
+    Document m_document{m_surfaces, m_journal, *this};
+    ColourModel m_colours;
+    ColourPanels m_colourPanels{m_colours, m_dialogs};
     DocumentCommands m_documents{m_document, m_dialogs};
     QButtonGroup* m_toolGroup = nullptr;
     QString m_filename1Caption;
@@ -267,7 +271,6 @@ private:
     std::unique_ptr<KeyboardCursor> m_keyCursor;
     HistoryWindow* m_historyWindow = nullptr;
     PaletteWindow* m_paletteWindow = nullptr;
-    palette::RecentColours m_recent;
     // Where the recent colours are kept between runs: the journal's folder,
     // once there is one.
     std::string m_stateFolder;

@@ -21,12 +21,11 @@ void TForm1::buildPaletteMenu()
 void TForm1::Palette1Click()
 {
     if (!m_paletteWindow) {
-        m_paletteWindow = new PaletteWindow(m_dialogs, this);
+        m_paletteWindow = new PaletteWindow(m_dialogs, m_colours, this);
         connect(m_paletteWindow, &PaletteWindow::colourChosen, this, &TForm1::paletteColourChosen);
     }
     // Hidden, the window is not kept up to date; it catches up here.
     m_paletteWindow->imageChanged(m_document.image().pixels());
-    m_paletteWindow->setRecentColours(m_recent.colours());
     m_paletteWindow->show();
     m_paletteWindow->raise();
     m_paletteWindow->activateWindow();
@@ -35,44 +34,24 @@ void TForm1::Palette1Click()
 void TForm1::paletteColourChosen(Colour colour, ColourFor target)
 {
     // As the colour dialog sets them; a stroke under way keeps its colour.
-    if (m_state.drawing)
+    if (m_document.drawing())
         return;
     switch (target) {
-    case ColourFor::Pen:
-        m_colours.setPen(colour);
-        penColourSet(colour);
-        break;
-    case ColourFor::Brush:
-        m_colours.setBrush(colour);
-        brushColourSet(colour);
-        break;
+    case ColourFor::Pen: m_colours.setPen(colour); break;
+    case ColourFor::Brush: m_colours.setBrush(colour); break;
     }
 }
 
-void TForm1::penColourSet(Colour colour)
-{
-    pencolor->setColor(toQColor(colour));
-    colourUsed(colour);
-}
+void TForm1::penColourChanged(Colour colour) { pencolor->setColor(toQColor(colour)); }
 
-void TForm1::brushColourSet(Colour colour)
-{
-    brushcolor->setColor(toQColor(colour));
-    colourUsed(colour);
-}
+void TForm1::brushColourChanged(Colour colour) { brushcolor->setColor(toQColor(colour)); }
 
-void TForm1::colourUsed(Colour colour)
+void TForm1::recentColoursChanged(const palette::RecentColours& recent)
 {
-    // Already the newest, it would change nothing.
-    if (!m_recent.colours().empty() && m_recent.colours().front() == colour)
-        return;
-    m_recent.add(colour);
     // A list that cannot be kept is no loss worth a word: it is only a
     // convenience, and this run still has it.
     if (!m_stateFolder.empty())
-        palette::saveRecentColours(m_stateFolder, m_recent);
-    if (m_paletteWindow)
-        m_paletteWindow->setRecentColours(m_recent.colours());
+        palette::saveRecentColours(m_stateFolder, recent);
 }
 
 void TForm1::imageStepped()

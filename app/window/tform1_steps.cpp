@@ -23,10 +23,11 @@ bool TForm1::startJournal(const recovery::JournalFolder* folder)
     // The recent colours live beside the journals, whether or not a journal
     // can be written there.
     if (folder) {
+        // The list read back is not written again: the folder that keeps
+        // it is taken only once the list is in place.
+        m_stateFolder.clear();
+        m_colours.restoreRecent(palette::loadRecentColours(folder->path()));
         m_stateFolder = folder->path();
-        m_recent = palette::loadRecentColours(m_stateFolder);
-        if (m_paletteWindow)
-            m_paletteWindow->setRecentColours(m_recent.colours());
     }
     if (folder && m_recorder.startJournal(*folder))
         return true;

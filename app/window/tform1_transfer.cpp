@@ -31,7 +31,7 @@ void TForm1::Paste1Click()
 
 std::optional<std::string> TForm1::droppableFile(const QMimeData* data) const
 {
-    if (m_state.drawing || !data || !data->hasUrls())
+    if (m_document.drawing() || !data || !data->hasUrls())
         return std::nullopt;
     const QList<QUrl> urls = data->urls();
     if (urls.size() != 1 || !urls.first().isLocalFile())

@@ -1,5 +1,6 @@
 // The document's one way of replacing the image: the checkpoint, the image,
 // its view, the modified mark and the listener, all as the caller asked.
+#include "colours/colour_model.h"
 #include "document/document.h"
 #include "document/image_commands.h"
 #include "recovery/history.h"
@@ -158,10 +159,9 @@ struct Editing {
 
     Events events;
     Surfaces surfaces;
-    EditorState state;
     Journal journal{events};
     Listener listener{surfaces, events};
-    Document document{surfaces, state, journal, listener};
+    Document document{surfaces, journal, listener};
     Pixels blank;
     Pixels drawn;
     std::size_t keptBefore = 0;
@@ -517,6 +517,29 @@ TEST(DocumentSteps, OpenAndSaveTellTheJournalOfTheFileBeforeTheStep)
     EXPECT_FALSE(opened.modified) << "an opened file is as it was read";
     EXPECT_EQ(pixelsOf(e.surfaces.buck_bmp), distinctPixels()) << "and Undo goes back no further";
     EXPECT_EQ(e.journal.kept.back().kind, StepKind::Save);
+}
+
+// The drawing's working copies of the colours follow the colour model and
+// draw nothing themselves.
+TEST(DocumentColours, TheImagesPenAndBrushAndThePenColourFollowTheModel)
+{
+    Editing e(Modified::Yes);
+    ColourModel model;
+    const auto expect = [&](Colour pen, Colour brush, const char* when) {
+        EXPECT_EQ(e.document.state().pen_color, pen) << when;
+        EXPECT_EQ(e.surfaces.Image1.pen.color, pen) << when;
+        EXPECT_EQ(e.surfaces.Image1.brush.color, brush) << when;
+    };
+    model.addListener(e.document);
+    expect(clBlack, clWhite, "joined");
+    model.setPen(clRed);
+    expect(clRed, clWhite, "a pen colour");
+    model.setBrush(clBlue);
+    expect(clRed, clBlue, "a brush colour");
+    EXPECT_EQ(e.surfaces.Image1.pen.mode, PenMode::Copy);
+    EXPECT_EQ(pixelsOf(e.surfaces.Image1), e.drawn) << "a colour set draws nothing";
+    EXPECT_TRUE(e.events.empty()) << "and is no step";
+    model.removeListener(e.document);
 }
 
 } // namespace
