@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/byte_source.h"
 #include "formats/bmp.h"
 #include "formats/bmp_header.h"
-#include "formats/byte_source.h"
 
 namespace tesmora::bmp {
 

@@ -4,10 +4,10 @@
 // sink in the order the file stores them, the stored bytes read front to
 // back, and the colour of a pixel the file does not supply.
 
+#include "core/byte_source.h"
 #include "core/colour.h"
 #include "formats/bmp.h"
 #include "formats/bmp_header.h"
-#include "formats/byte_source.h"
 
 #include <algorithm>
 #include <array>

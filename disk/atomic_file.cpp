@@ -1,4 +1,7 @@
-#include "document/atomic_file.h"
+#include "disk/atomic_file.h"
+
+#include "disk/folder_sync.h"
+#include "disk/regular_file.h"
 
 #include <cerrno>
 #include <climits>
@@ -76,7 +79,8 @@ std::optional<std::string> followLinks(std::string path)
 // Renaming over a file needs only the folder's permission, so the old file
 // is first opened for writing, without changing it: a read-only file, another
 // user's file or an immutable one is then as safe from Save as from a direct
-// write. Gives nothing when the file must not be replaced.
+// write. Only a plain file is replaced: opening anything else may wait or
+// act. Gives nothing when the file must not be replaced.
 std::optional<Target> replaceableTarget(const std::string& path)
 {
     std::optional<std::string> followed = followLinks(path);
@@ -84,23 +88,13 @@ std::optional<Target> replaceableTarget(const std::string& path)
         return std::nullopt;
     Target target{std::move(*followed), std::nullopt};
     struct stat st{};
-    if (::lstat(target.path.c_str(), &st) != 0) {
+    const int fd = openRegularFile(AT_FDCWD, target.path, Access::Write, st);
+    if (fd < 0) {
         if (errno == ENOENT)
             return target;
         return std::nullopt;
     }
-    // Only a plain file is replaced: opening anything else may wait or act.
-    if (!S_ISREG(st.st_mode))
-        return std::nullopt;
-    // Should a FIFO take the file's place meanwhile, O_NONBLOCK makes the
-    // open fail at once instead of waiting for a reader.
-    const int fd = ::open(target.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     ::close(fd);
-    if (!regular)
-        return std::nullopt;
     target.old = st;
     return target;
 }
@@ -145,13 +139,12 @@ int createTemporary(const std::string& folder, bool replacing, std::string& name
 // The rename lives in the folder: until the folder is synced, a power cut
 // may bring the old file back. A folder that may be written but not read
 // cannot be opened for this and is left to the file system.
-bool syncFolder(const std::string& folder)
+bool syncFolderOf(const std::string& folder)
 {
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return true;
-    // Some file systems cannot sync a folder and say EINVAL.
-    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    const bool ok = tesmora::syncFolder(fd);
     ::close(fd);
     return ok;
 }
@@ -178,7 +171,7 @@ bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
         ::unlink(temp.c_str());
         return false;
     }
-    return syncFolder(folderOf(target->path));
+    return syncFolderOf(folderOf(target->path));
 }
 
 } // namespace tesmora
