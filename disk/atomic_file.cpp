@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <optional>
@@ -110,30 +111,31 @@ bool keepOwner(int fd, const struct stat& old)
     return ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0 || errno == EPERM;
 }
 
-// Creates the temporary file in the folder under a name nobody has taken,
-// opened for writing; gives -1 when that fails. A new file is created as
-// any other program creates one, so the kernel applies the umask (or the
-// folder's default ACL) and the process-wide umask is never touched. One
-// that replaces a file starts private, so nobody can open it for reading
-// before it takes the old file's permissions.
-int createTemporary(const std::string& folder, bool replacing, std::string& name)
+// The new file's permissions are those it is created with: what the umask
+// (or the folder's default ACL) leaves of 0666 for a new file, as the kernel
+// applies it, so the process-wide umask is never touched. One that replaces
+// a file starts private, so nobody can open it for reading before it takes
+// the old file's permissions.
+mode_t creationMode(const Target& target) { return target.old ? 0600 : 0666; }
+
+// The owner goes first: changing it may clear bits that fchmod then sets.
+bool takeOldPermissions(int fd, const Target& target)
+{
+    return !target.old || (keepOwner(fd, *target.old) && ::fchmod(fd, target.old->st_mode & 07777) == 0);
+}
+
+// A name in the folder nobody is likely to have taken.
+bool temporaryName(const std::string& folder, std::string& name)
 {
     static constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        unsigned char random[kRandomLetters];
-        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
-            return -1;
-        name = folder;
-        name += kTemporaryPrefix;
-        for (const unsigned char r : random)
-            name += kLetters[r % kLetters.size()];
-        const int fd = ::open(
-            name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, replacing ? 0600 : 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    errno = EEXIST;
-    return -1;
+    unsigned char random[kRandomLetters];
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+        return false;
+    name = folder;
+    name += kTemporaryPrefix;
+    for (const unsigned char r : random)
+        name += kLetters[r % kLetters.size()];
+    return true;
 }
 
 // The rename lives in the folder: until the folder is synced, a power cut
@@ -144,8 +146,87 @@ bool syncFolderOf(const std::string& folder)
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return true;
-    const bool ok = tesmora::syncFolder(fd);
+    const bool ok = syncFolder(fd);
     ::close(fd);
+    return ok;
+}
+
+enum class Saved { Yes, No, NotLinked };
+
+// The new bytes go into a file without a name, which a kill leaves nothing
+// of. Only once they are whole and on disk does the file get a name, and at
+// once the target's. A name cannot be linked over another, so it first gets
+// a temporary one: between that link and the rename there is nothing but
+// the two calls, and a kill in between leaves the whole new file under the
+// temporary name beside the untouched old one. NotLinked, leaving nothing,
+// when the file system would not give the file a name, which the named
+// temporary may still do.
+Saved saveUnnamed(int fd, const Target& target, const std::string& folder, std::span<const std::uint8_t> bytes)
+{
+    if (!takeOldPermissions(fd, target) || !writeAll(fd, bytes) || ::fsync(fd) != 0) {
+        ::close(fd);
+        return Saved::No;
+    }
+    // Linking the descriptor's entry in /proc needs no privilege, unlike
+    // AT_EMPTY_PATH.
+    char self[32];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    std::string temp;
+    int linked = -1;
+    for (int attempt = 0; attempt < kNameAttempts && linked != 0; ++attempt) {
+        if (!temporaryName(folder, temp)) {
+            ::close(fd);
+            return Saved::No;
+        }
+        linked = ::linkat(AT_FDCWD, self, AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW);
+        if (linked != 0 && errno != EEXIST) {
+            ::close(fd);
+            return Saved::NotLinked;
+        }
+    }
+    if (linked != 0) {
+        ::close(fd);
+        return Saved::No;
+    }
+    const bool renamed = ::rename(temp.c_str(), target.path.c_str()) == 0;
+    if (!renamed)
+        ::unlink(temp.c_str());
+    // Closing after the rename keeps the moment between link and rename
+    // short; the bytes were synced before either.
+    const bool closed = ::close(fd) == 0;
+    return renamed && closed ? Saved::Yes : Saved::No;
+}
+
+// Creates the temporary file in the folder under a name nobody has taken,
+// opened for writing; gives -1 when that fails.
+int createTemporary(const std::string& folder, const Target& target, std::string& name)
+{
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        if (!temporaryName(folder, name))
+            return -1;
+        const int fd =
+            ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, creationMode(target));
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Where the file system cannot make a file without a name, the bytes go into
+// a named temporary beside the target, which a kill before the rename leaves
+// behind.
+bool saveNamed(const Target& target, const std::string& folder, std::span<const std::uint8_t> bytes)
+{
+    std::string temp;
+    const int fd = createTemporary(folder, target, temp);
+    if (fd < 0)
+        return false;
+    bool ok = takeOldPermissions(fd, target) && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(temp.c_str(), target.path.c_str()) == 0;
+    if (!ok)
+        ::unlink(temp.c_str());
     return ok;
 }
 
@@ -156,22 +237,19 @@ bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     const std::optional<Target> target = replaceableTarget(path);
     if (!target)
         return false;
+    const std::string folder = folderOf(target->path);
 
-    std::string temp;
-    const int fd = createTemporary(folderOf(target->path), target->old.has_value(), temp);
-    if (fd < 0)
-        return false;
-
-    // The owner goes first: changing it may clear bits that fchmod then sets.
-    bool ok = (!target->old || (keepOwner(fd, *target->old) && ::fchmod(fd, target->old->st_mode & 07777) == 0)) &&
-        writeAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), target->path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return syncFolderOf(folderOf(target->path));
+    // Whatever keeps the file system from making a file without a name (no
+    // O_TMPFILE on it, or an older kernel), the named temporary is tried:
+    // where that fails too, it fails for the same reason.
+    Saved saved = Saved::NotLinked;
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, creationMode(*target));
+    if (fd >= 0)
+        saved = saveUnnamed(fd, *target, folder, bytes);
+    if (saved == Saved::NotLinked)
+        saved = saveNamed(*target, folder, bytes) ? Saved::Yes : Saved::No;
+    return saved == Saved::Yes && syncFolderOf(folder);
 }
 
 } // namespace tesmora
