@@ -8,8 +8,8 @@
 // holds the window and a row, never the file or a decoded copy of the picture.
 
 #include "bmp_big_picture.h"
+#include "disk/file_source.h"
 #include "formats/bmp.h"
-#include "formats/file_source.h"
 
 #include <cstdio>
 #include <cstdlib>

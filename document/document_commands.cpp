@@ -2,9 +2,9 @@
 
 #include "core/application.h"
 #include "core/image_size.h"
-#include "document/atomic_file.h"
+#include "disk/atomic_file.h"
+#include "disk/file_source.h"
 #include "formats/bmp.h"
-#include "formats/file_source.h"
 #include "formats/qt/clipboard_picture.h"
 #include "formats/qt/embedded_decoders.h"
 #include "formats/qt/picture_file.h"

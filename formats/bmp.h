@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/byte_source.h"
 #include "core/colour.h"
-#include "formats/byte_source.h"
 #include "surface/rescale.h"
 
 #include <cstddef>

@@ -3,8 +3,8 @@
 // The headers of a BMP file, read and checked before any pixel: what they
 // say, which the reader's decoders share.
 
+#include "core/byte_source.h"
 #include "formats/bmp.h"
-#include "formats/byte_source.h"
 #include "formats/dib_layout.h"
 
 #include <array>

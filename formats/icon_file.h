@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/byte_source.h"
 #include "formats/argb_picture.h"
-#include "formats/byte_source.h"
 #include "surface/canvas.h"
 
 #include <cstdint>

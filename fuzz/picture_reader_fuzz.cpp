@@ -4,7 +4,7 @@
 // behind our checks. A hang, crash, leak or memory blow-up in any of them
 // shows here.
 
-#include "formats/byte_source.h"
+#include "core/byte_source.h"
 #include "formats/qt/picture_file.h"
 
 #include <QLoggingCategory>

@@ -1,8 +1,8 @@
 #include "palette/picture_colours.h"
 
+#include "core/byte_source.h"
 #include "core/image_size.h"
 #include "formats/argb_picture.h"
-#include "formats/byte_source.h"
 #include "formats/olive_alpha.h"
 #include "formats/png_file.h"
 

@@ -1,5 +1,6 @@
 #include "recovery/journal_reader.h"
 
+#include "disk/regular_file.h"
 #include "recovery/journal_format.h"
 #include "recovery/record_file.h"
 
@@ -35,17 +36,11 @@ public:
     {
         if (!isJournalName(name))
             return std::nullopt;
-        const std::string path(name);
-        // Checked before opening too: opening a device or a FIFO may do
+        // Only a regular file is opened: opening a device or a FIFO may do
         // things of its own.
-        struct stat before{};
-        if (::fstatat(folder.fd(), path.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0 || !ours(before))
-            return std::nullopt;
-        JournalFile file(
-            ::openat(folder.fd(), path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
         struct stat st{};
-        if (file.m_fd < 0 || ::fstat(file.m_fd, &st) != 0 || !ours(st) || st.st_ino != before.st_ino ||
-            st.st_dev != before.st_dev)
+        JournalFile file(openRegularFile(folder.fd(), std::string(name), Access::Read, st));
+        if (file.m_fd < 0 || !ours(st))
             return std::nullopt;
         // A lock we cannot take belongs to a live run: a pid alone says
         // nothing, pids are reused.

@@ -1,5 +1,6 @@
 #include "recovery/journal_writer.h"
 
+#include "disk/folder_sync.h"
 #include "recovery/history.h"
 
 #include <fcntl.h>
@@ -175,7 +176,7 @@ void JournalWriter::syncLoop()
                 fail();
             // Once, so the new file's name survives a power cut as well.
             if (!folderSynced)
-                folderSynced = ::fsync(m_folderFd) == 0;
+                folderSynced = syncFolder(m_folderFd);
         }
         lock.lock();
         if (stopping && !m_pending)

@@ -16,7 +16,7 @@ echo "== format"
 # One clang-format for every release: Debian 12 and 13 both ship 19.1.7 as
 # clang-format-19, and their default clang-formats (14, 19) disagree on
 # braced initialisers and pointers to members.
-mapfile -t sources < <(find core app surface tools colours palette formats document info recovery tests bench fuzz \
+mapfile -t sources < <(find core disk app surface tools colours palette formats document info recovery tests bench fuzz \
     -name '*.cpp' -o -name '*.h' 2>/dev/null | sort)
 clang-format-19 --dry-run --Werror "${sources[@]}"
 

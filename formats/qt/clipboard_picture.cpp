@@ -1,7 +1,7 @@
 #include "formats/qt/clipboard_picture.h"
 
+#include "core/byte_source.h"
 #include "core/qt/qt_colour.h"
-#include "formats/byte_source.h"
 #include "formats/olive_alpha.h"
 #include "formats/qt/picture_file.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/byte_source.h"
 #include "core/colour.h"
 #include "formats/argb_picture.h"
-#include "formats/byte_source.h"
 #include "formats/picture_encode.h"
 
 #include <optional>

@@ -1,9 +1,9 @@
 #include "palette/files/palette_file.h"
 
-#include "document/atomic_file.h"
+#include "disk/atomic_file.h"
+#include "disk/bounded_file.h"
 #include "formats/qt/embedded_decoders.h"
 #include "formats/qt/png_decoder.h"
-#include "palette/bounded_file.h"
 #include "palette/gimp_palette.h"
 #include "palette/palette_reader.h"
 
@@ -15,9 +15,9 @@ namespace tesmora::palette {
 
 Result readPaletteFile(const std::string& path)
 {
-    const std::variant<std::vector<std::uint8_t>, Error> bytes = readBoundedFile(path, kMaxFileBytes);
-    if (const Error* error = std::get_if<Error>(&bytes))
-        return *error;
+    const std::variant<std::vector<std::uint8_t>, BoundedReadError> bytes = readBoundedFile(path, kMaxFileBytes);
+    if (const BoundedReadError* error = std::get_if<BoundedReadError>(&bytes))
+        return *error == BoundedReadError::TooLarge ? Error::TooLarge : Error::CannotOpen;
     return readPalette(std::get<std::vector<std::uint8_t>>(bytes), {decodeEmbedded, png::decode});
 }
 

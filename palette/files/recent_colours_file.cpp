@@ -1,7 +1,7 @@
 #include "palette/files/recent_colours_file.h"
 
-#include "document/atomic_file.h"
-#include "palette/bounded_file.h"
+#include "disk/atomic_file.h"
+#include "disk/bounded_file.h"
 
 #include <cstdint>
 #include <span>
@@ -21,7 +21,7 @@ std::string pathIn(const std::string& folder) { return folder + '/' + std::strin
 
 RecentColours loadRecentColours(const std::string& folder)
 {
-    const std::variant<std::vector<std::uint8_t>, Error> bytes = readBoundedFile(pathIn(folder), kMaxBytes);
+    const std::variant<std::vector<std::uint8_t>, BoundedReadError> bytes = readBoundedFile(pathIn(folder), kMaxBytes);
     const auto* text = std::get_if<std::vector<std::uint8_t>>(&bytes);
     if (text == nullptr)
         return {};

@@ -1,5 +1,5 @@
+#include "core/byte_source.h"
 #include "document/document_commands.h"
-#include "formats/byte_source.h"
 #include "formats/qt/picture_file.h"
 #include "tests/support/form_driver.h"
 

@@ -3,7 +3,7 @@
 // peak of live heap memory, so it stays apart from the other tests.
 
 #include "bmp_test_support.h"
-#include "formats/file_source.h"
+#include "disk/file_source.h"
 
 #include <malloc.h>
 #include <unistd.h>

@@ -8,6 +8,12 @@ namespace tesmora {
 
 // Writes the bytes to a new file beside path and renames it over path, so
 // whatever was there stays whole until the new contents are safely on disk.
+// The new file has no name while it is written (O_TMPFILE): a process killed
+// meanwhile leaves nothing behind. Once its bytes are synced it is linked
+// under a temporary name and at once renamed over path, the one moment
+// a kill leaves that temporary file, whole, beside the untouched old one.
+// Where the file system cannot make a file without a name, it is a named
+// temporary from the start.
 // Every short write is an error: a full disk never leaves a cut-off file.
 // Saving is refused wherever writing into the old file directly would be.
 // A link is followed, even a dangling one, and stays a link; the new file

@@ -1,4 +1,4 @@
-#include "document/atomic_file.h"
+#include "disk/atomic_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "formats/file_source.h"
+#include "disk/file_source.h"
 
 #include <cerrno>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "formats/byte_source.h"
+#include "core/byte_source.h"
 
 #include <memory>
 #include <string>
