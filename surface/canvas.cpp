@@ -1,6 +1,7 @@
 #include "surface/canvas.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -239,6 +240,81 @@ void xorFocusRun(Surface& s, Run kind, i64 fixed, Span along) noexcept
     }
 }
 
+// Every step of a line, as far as any line reaches.
+constexpr Span allSteps{0, INT64_MAX};
+// Every coordinate a line between two points can have.
+constexpr Span allCoordinates{INT_MIN, INT_MAX};
+
+// Visits the pixels of the line from `from` to `to`, in order from the
+// start and without the end pixel, that lie within the columns xs and the
+// rows ys and are among the steps `steps` (step 0 is the start pixel).
+// Every line the canvas draws, and every pixel of a line it tells, comes
+// from here, so they agree pixel for pixel.
+template <typename Visit> void forEachLinePixel(Point from, Point to, Span xs, Span ys, Span steps, Visit visit)
+{
+    const i64 dx = i64{to.x} - from.x;
+    const i64 dy = i64{to.y} - from.y;
+    if (dx == 0 && dy == 0) {
+        return;
+    }
+
+    // Step one pixel at a time along the major axis; the minor coordinate is
+    // the exact one rounded to nearest, with a tie going back toward the start
+    // point. That makes (3,3)->(5,4) draw (3,3),(4,3), which keeps the pen
+    // tool's short segments on the row or column it started from.
+    const bool xMajor = std::abs(dx) >= std::abs(dy);
+    const i64 majorStart = xMajor ? from.x : from.y;
+    const i64 minorStart = xMajor ? from.y : from.x;
+    const i64 majorDelta = xMajor ? dx : dy;
+    const i64 minorDelta = xMajor ? dy : dx;
+    const i64 majorStep = majorDelta > 0 ? 1 : -1;
+    const i64 minorStep = minorDelta >= 0 ? 1 : -1;
+    const u64 length = static_cast<u64>(std::abs(majorDelta));
+    const u64 rise = static_cast<u64>(std::abs(minorDelta));
+    const Span majorRange = xMajor ? xs : ys;
+    const Span minorRange = xMajor ? ys : xs;
+
+    // Steps 0 .. length - 1 are drawn; step `length` is the end pixel, which
+    // a line never draws. Clip the steps to where the major coordinate is in
+    // range, so far-away endpoints cost nothing.
+    i64 first = std::max<i64>(0, steps.first);
+    i64 last = std::min(static_cast<i64>(length) - 1, steps.last);
+    if (majorStep > 0) {
+        first = std::max(first, majorRange.first - majorStart);
+        last = std::min(last, majorRange.last - majorStart);
+    } else {
+        first = std::max(first, majorStart - majorRange.last);
+        last = std::min(last, majorStart - majorRange.first);
+    }
+    if (first > last) {
+        return;
+    }
+
+    // step * rise / length as quotient and remainder, advanced by addition;
+    // step < length and rise <= length, both below 2^32, so nothing overflows.
+    const u64 startProduct = static_cast<u64>(first) * rise;
+    u64 quotient = startProduct / length;
+    u64 remainder = startProduct % length;
+    for (i64 step = first; step <= last; ++step) {
+        // Round half down: only a remainder past the half moves on.
+        const u64 offset = quotient + (2 * remainder > length ? 1 : 0);
+        const i64 minor = minorStart + minorStep * static_cast<i64>(offset);
+        if (minor >= minorRange.first && minor <= minorRange.last) {
+            const i64 major = majorStart + majorStep * step;
+            if (xMajor) {
+                visit(major, minor);
+            } else {
+                visit(minor, major);
+            }
+        }
+        remainder += rise;
+        if (remainder >= length) {
+            remainder -= length;
+            ++quotient;
+        }
+    }
+}
+
 } // namespace
 
 Surface::Surface(int width, int height, Colour fill) :
@@ -270,63 +346,9 @@ void Surface::LineTo(int x, int y) noexcept
 {
     const Point from = m_pos;
     m_pos = {x, y};
-    const i64 dx = i64{x} - from.x;
-    const i64 dy = i64{y} - from.y;
-    if (dx == 0 && dy == 0) {
-        return;
-    }
-
-    // Step one pixel at a time along the major axis; the minor coordinate is
-    // the exact one rounded to nearest, with a tie going back toward the start
-    // point. That makes (3,3)->(5,4) draw (3,3),(4,3), which keeps the pen
-    // tool's short segments on the row or column it started from.
-    const bool xMajor = std::abs(dx) >= std::abs(dy);
-    const i64 majorStart = xMajor ? from.x : from.y;
-    const i64 minorStart = xMajor ? from.y : from.x;
-    const i64 majorDelta = xMajor ? dx : dy;
-    const i64 minorDelta = xMajor ? dy : dx;
-    const i64 majorStep = majorDelta > 0 ? 1 : -1;
-    const i64 minorStep = minorDelta >= 0 ? 1 : -1;
-    const u64 length = static_cast<u64>(std::abs(majorDelta));
-    const u64 rise = static_cast<u64>(std::abs(minorDelta));
-    const i64 majorSize = xMajor ? m_width : m_height;
-    const i64 minorSize = xMajor ? m_height : m_width;
-
-    // Steps 0 .. length - 1 are drawn; step `length` is the end pixel, which
-    // a line never draws. Clip the steps to where the major coordinate is on
-    // the surface, so far-away endpoints cost nothing.
-    i64 first = 0;
-    i64 last = static_cast<i64>(length) - 1;
-    if (majorStep > 0) {
-        first = std::max(first, -majorStart);
-        last = std::min(last, majorSize - 1 - majorStart);
-    } else {
-        first = std::max(first, majorStart - (majorSize - 1));
-        last = std::min(last, majorStart);
-    }
-    if (first > last) {
-        return;
-    }
-
-    // step * rise / length as quotient and remainder, advanced by addition;
-    // step < length and rise <= length, both below 2^32, so nothing overflows.
-    const u64 startProduct = static_cast<u64>(first) * rise;
-    u64 quotient = startProduct / length;
-    u64 remainder = startProduct % length;
-    for (i64 step = first; step <= last; ++step) {
-        // Round half down: only a remainder past the half moves on.
-        const u64 offset = quotient + (2 * remainder > length ? 1 : 0);
-        const i64 minor = minorStart + minorStep * static_cast<i64>(offset);
-        if (minor >= 0 && minor < minorSize) {
-            const i64 major = majorStart + majorStep * step;
-            applyPen(xMajor ? at(*this, major, minor) : at(*this, minor, major), pen);
-        }
-        remainder += rise;
-        if (remainder >= length) {
-            remainder -= length;
-            ++quotient;
-        }
-    }
+    const Pen p = pen;
+    forEachLinePixel(from, m_pos, {0, i64{m_width} - 1}, {0, i64{m_height} - 1}, allSteps,
+        [&](i64 px, i64 py) { applyPen(at(*this, px, py), p); });
 }
 
 void Surface::FillRect(const Rect& r) noexcept
@@ -467,6 +489,32 @@ void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int 
             copyRow(i);
         }
     }
+}
+
+std::vector<Point> linePixels(Point from, Point to, const Rect& within)
+{
+    std::vector<Point> pixels;
+    forEachLinePixel(from, to, boxSpan(within.left, within.right), boxSpan(within.top, within.bottom), allSteps,
+        [&](i64 x, i64 y) { pixels.push_back({static_cast<int>(x), static_cast<int>(y)}); });
+    return pixels;
+}
+
+std::int64_t lineLength(Point from, Point to) noexcept
+{
+    return std::max(std::abs(i64{to.x} - from.x), std::abs(i64{to.y} - from.y));
+}
+
+Point linePixel(Point from, Point to, std::int64_t step) noexcept
+{
+    const i64 length = lineLength(from, to);
+    if (step <= 0)
+        return from;
+    if (step >= length)
+        return to;
+    Point pixel = from;
+    forEachLinePixel(from, to, allCoordinates, allCoordinates, {step, step},
+        [&](i64 x, i64 y) { pixel = {static_cast<int>(x), static_cast<int>(y)}; });
+    return pixel;
 }
 
 } // namespace tesmora

@@ -114,4 +114,16 @@ private:
 // Copies a w x h block unchanged, clipped to both surfaces.
 void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy) noexcept;
 
+// The pixels LineTo paints for a line from `from` to `to`, in the order it
+// paints them and without the end pixel, keeping those inside the box
+// `within` as a surface of that box would: a line followed pixel by pixel
+// without drawing it.
+std::vector<Point> linePixels(Point from, Point to, const Rect& within);
+// How many pixels LineTo paints for a line from `from` to `to`: one for each
+// step along the longer axis, the end pixel left out.
+std::int64_t lineLength(Point from, Point to) noexcept;
+// The pixel that line paints `step` pixels after its start: `from` at step
+// 0, and `to` itself at its length and beyond.
+Point linePixel(Point from, Point to, std::int64_t step) noexcept;
+
 } // namespace tesmora

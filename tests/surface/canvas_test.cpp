@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <numeric>
@@ -397,6 +398,49 @@ TEST(LineToTest, FarAwayEndPointsAreClippedExactly)
             << "(" << c.from.x << "," << c.from.y << ") -> (" << c.to.x << "," << c.to.y << ")";
         EXPECT_EQ(s.penPos(), c.to);
     }
+}
+
+// The pixels a line paints, told without painting them: the same pixels as
+// LineTo, clipped the same way, in order from the start a step at a time.
+TEST(LinePixelsTest, TellsLineTosPixelsInOrder)
+{
+    constexpr int size = 8;
+    constexpr int margin = 6;
+    const Rect surface{0, 0, size, size};
+    const Rect everywhere{-margin, -margin, size + margin, size + margin};
+    for (int x0 = -margin; x0 < size + margin; x0 += 2) {
+        for (int y0 = -margin; y0 < size + margin; y0 += 3) {
+            for (int x1 = -margin; x1 < size + margin; x1 += 3) {
+                for (int y1 = -margin; y1 < size + margin; y1 += 2) {
+                    SCOPED_TRACE(testing::Message() << "(" << x0 << "," << y0 << ") -> (" << x1 << "," << y1 << ")");
+                    const Point from{x0, y0};
+                    const Point to{x1, y1};
+                    Surface s(size, size);
+                    s.MoveTo(x0, y0);
+                    s.LineTo(x1, y1);
+                    PixelSet told;
+                    for (const Point p : linePixels(from, to, surface))
+                        told.insert({p.x, p.y});
+                    ASSERT_EQ(told, pixelsOfColour(s, clBlack));
+
+                    const std::vector<Point> whole = linePixels(from, to, everywhere);
+                    ASSERT_EQ(static_cast<std::int64_t>(whole.size()), lineLength(from, to));
+                    for (std::size_t i = 0; i < whole.size(); ++i) {
+                        EXPECT_EQ(linePixel(from, to, static_cast<std::int64_t>(i)), whole[i]);
+                        const Point next = i + 1 < whole.size() ? whole[i + 1] : to;
+                        EXPECT_EQ(std::max(std::abs(next.x - whole[i].x), std::abs(next.y - whole[i].y)), 1);
+                    }
+                    EXPECT_EQ(linePixel(from, to, -1), from);
+                    EXPECT_EQ(linePixel(from, to, lineLength(from, to)), to);
+                }
+            }
+        }
+    }
+    // However far the ends, only the pixels within the box are told.
+    EXPECT_EQ(linePixels({INT_MIN, 3}, {INT_MAX, 3}, surface).size(), static_cast<std::size_t>(size));
+    EXPECT_EQ(lineLength({INT_MIN, INT_MIN}, {INT_MAX, 0}), std::int64_t{UINT32_MAX});
+    EXPECT_EQ(linePixel({INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}, std::int64_t{1} << 31), (Point{0, 0}));
+    EXPECT_EQ(linePixel({INT_MIN, 0}, {INT_MAX, 1}, std::int64_t{UINT32_MAX} - 1), (Point{INT_MAX - 1, 1}));
 }
 
 // --- Boxes ----------------------------------------------------------------
