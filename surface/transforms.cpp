@@ -57,4 +57,19 @@ std::vector<Colour> withColourReplaced(std::span<const Colour> pixels, Colour fr
     return result;
 }
 
+std::vector<Colour> withColourReplaced(std::span<const Colour> pixels, Colour from, Colour to, const Selection& within)
+{
+    std::vector<Colour> result(pixels.begin(), pixels.end());
+    constexpr int size = Selection::kSize;
+    if (pixels.size() != static_cast<std::size_t>(size) * static_cast<std::size_t>(size))
+        return result;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            Colour& c = result[static_cast<std::size_t>(y) * std::size_t{size} + static_cast<std::size_t>(x)];
+            if (c == from && within.contains({x, y}))
+                c = to;
+        }
+    return result;
+}
+
 } // namespace tesmora

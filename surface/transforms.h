@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/colour.h"
+#include "surface/selection.h"
 
 #include <span>
 #include <vector>
@@ -29,5 +30,9 @@ std::vector<Colour> transformed(std::span<const Colour> pixels, int size, Transf
 
 // The pixels with every one of colour from, wherever it lies, made colour to.
 std::vector<Colour> withColourReplaced(std::span<const Colour> pixels, Colour from, Colour to);
+// The same within the selected pixels alone, of pixels that are the
+// selection's image row by row; pixels of any other number are returned as
+// they are.
+std::vector<Colour> withColourReplaced(std::span<const Colour> pixels, Colour from, Colour to, const Selection& within);
 
 } // namespace tesmora

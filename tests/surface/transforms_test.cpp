@@ -1,6 +1,8 @@
 #include "surface/transforms.h"
 
 #include "core/image_size.h"
+#include "tests/support/pictures.h"
+#include "tests/support/selection_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +186,39 @@ TEST(Transforms, ReplacingAColourReachesEveryAreaOfItAndNothingElse)
     // And it can be painted in.
     EXPECT_EQ(
         withColourReplaced(withColourReplaced(image, x, clOlive), clOlive, x), withColourReplaced(image, clOlive, x));
+}
+
+// Within a selection, only the selected pixels of the colour change: the
+// red ones outside it, and the selected pixels of other colours, stay.
+TEST(Transforms, ReplacingAColourInASelectionKeepsToIt)
+{
+    using testing::colours;
+    using testing::imageOf;
+    using testing::rows;
+    const Surface image = imageOf({
+        "rr.r",
+        "r#rr",
+        "rrgr",
+    });
+    const Selection ring = testing::selectionOf({
+        "xxx.",
+        "x.x.",
+        "xxx.",
+    });
+    Surface replaced(kImageSize, kImageSize);
+    replaced.assignPixels(withColourReplaced(image.pixels(), testing::clRed, clBlue, ring));
+    EXPECT_EQ(colours(replaced, {0, 0}, 4, 3),
+        rows({
+            "bb.r",
+            "b#br",
+            "bbgr",
+        }));
+    // Everything selected is the plain replacement; nothing selected changes
+    // nothing.
+    EXPECT_EQ(withColourReplaced(image.pixels(), testing::clRed, clBlue, Selection::all()),
+        withColourReplaced(image.pixels(), testing::clRed, clBlue));
+    EXPECT_EQ(withColourReplaced(image.pixels(), testing::clRed, clBlue, Selection()),
+        std::vector<Colour>(image.pixels().begin(), image.pixels().end()));
 }
 
 } // namespace
