@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,7 +25,12 @@ namespace tesmora {
 class PaletteWindow final : public QWidget {
     Q_OBJECT
 public:
-    PaletteWindow(Dialogs& dialogs, QWidget* parent);
+    // The image's file name as the file system's bytes, empty for an image
+    // never saved: a palette saved is named after it.
+    using ImageFileName = std::function<std::string()>;
+
+    // Its dialogs come over this window, not over parent.
+    PaletteWindow(Dialogs& dialogs, QWidget* parent, ImageFileName imageFileName);
 
     // The image as it now is: its colours follow it.
     void imageChanged(std::span<const Colour> pixels);
@@ -35,6 +42,9 @@ public:
     void loadPalette();
     // Asks for a file name and writes the image's colours there as a GIMP
     // palette, through the writer that never damages the file it replaces.
+    // The palette is named after the image's file, without its extension,
+    // and so is the file name offered: "face.bmp" gives "face" in
+    // "face.gpl"; an image never saved gives 名前なし.
     void savePalette();
     // Shows palette file path, as loadPalette() does once a file is chosen.
     // The path is the file system's bytes.
@@ -55,6 +65,8 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Escape closes the window, as it closes 履歴.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     SwatchList* addGroup(QVBoxLayout* layout, QLabel* title, SwatchModel* model, int rows);
@@ -62,7 +74,12 @@ private:
     void place();
     QList<QRect> otherWindows() const;
 
-    Dialogs& m_dialogs;
+    // The title of a loaded palette: its whole name, shown shortened when it
+    // is wider than the swatches below it.
+    void setLoadedTitle(const QString& name);
+
+    std::unique_ptr<Dialogs> m_dialogs;
+    ImageFileName m_imageFileName;
     SwatchModel* m_imageModel;
     SwatchModel* m_recentModel;
     SwatchModel* m_loadedModel;
