@@ -89,9 +89,8 @@ QString elided(const QString& name, const QFontMetrics& metrics, int width)
 
 PaletteWindow::PaletteWindow(Dialogs& dialogs, QWidget* parent, ImageFileName imageFileName) :
     QWidget(parent, Qt::Window), m_dialogs(dialogs.over(*this)), m_imageFileName(std::move(imageFileName)),
-    m_imageModel(new SwatchModel(this)),
-    m_recentModel(new SwatchModel(this)), m_loadedModel(new SwatchModel(this)), m_loadedTitle(new QLabel(this)),
-    m_load(new QPushButton(QStringLiteral("読み込む(&O)..."), this)),
+    m_imageModel(new SwatchModel(this)), m_recentModel(new SwatchModel(this)), m_loadedModel(new SwatchModel(this)),
+    m_loadedTitle(new QLabel(this)), m_load(new QPushButton(QStringLiteral("読み込む(&O)..."), this)),
     m_save(new QPushButton(QStringLiteral("保存(&S)..."), this))
 {
     setObjectName(QStringLiteral("PaletteWindow"));
