@@ -71,7 +71,7 @@ QString paletteNameFor(const std::string& imageFile)
 // to show than one of a few hundred.
 constexpr qsizetype kLongestMeasured = 512;
 
-// name shortened with an ellipsis at its end to fit width pixels.
+// The name shortened to width pixels, an ellipsis at its end.
 QString elided(const QString& name, const QFontMetrics& metrics, int width)
 {
     QString measured = name.left(kLongestMeasured);
