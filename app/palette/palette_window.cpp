@@ -8,7 +8,9 @@
 #include "palette/files/palette_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -53,10 +55,41 @@ std::vector<Swatch> swatchesOf(std::span<const Colour> colours)
 
 QString shownPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
+// The name a saved palette takes from the image's file: its name without
+// the last extension, the whole name when that leaves nothing (".bmp").
+QString paletteNameFor(const std::string& imageFile)
+{
+    if (imageFile.empty())
+        return QStringLiteral("名前なし");
+    const QFileInfo file(shownPath(imageFile));
+    const QString base = file.completeBaseName();
+    return base.isEmpty() ? file.fileName() : base;
+}
+
+// Characters enough to fill any title: a name longer than this is cut here
+// before it is measured, so a name of a million characters costs no more
+// to show than one of a few hundred.
+constexpr qsizetype kLongestMeasured = 512;
+
+// The name shortened to width pixels, an ellipsis at its end.
+QString elided(const QString& name, const QFontMetrics& metrics, int width)
+{
+    QString measured = name.left(kLongestMeasured);
+    // A pair of surrogates is one character; half of one is none.
+    if (measured.size() < name.size() && measured.back().isHighSurrogate())
+        measured.chop(1);
+    const QString shown = metrics.elidedText(measured, Qt::ElideRight, width);
+    // What was cut off unmeasured is missing too, even when the rest fits.
+    if (shown == measured && measured.size() < name.size())
+        return metrics.elidedText(measured + QChar(0x2026), Qt::ElideRight, width);
+    return shown;
+}
+
 } // namespace
 
-PaletteWindow::PaletteWindow(Dialogs& dialogs, ColourModel& colours, QWidget* parent) :
-    QWidget(parent, Qt::Window), m_dialogs(dialogs), m_colours(colours), m_imageModel(new SwatchModel(this)),
+PaletteWindow::PaletteWindow(Dialogs& dialogs, ColourModel& colours, QWidget* parent, ImageFileName imageFileName) :
+    QWidget(parent, Qt::Window), m_dialogs(dialogs.over(*this)), m_colours(colours),
+    m_imageFileName(std::move(imageFileName)), m_imageModel(new SwatchModel(this)),
     m_recentModel(new SwatchModel(this)), m_loadedModel(new SwatchModel(this)), m_loadedTitle(new QLabel(this)),
     m_load(new QPushButton(QStringLiteral("読み込む(&O)..."), this)),
     m_save(new QPushButton(QStringLiteral("保存(&S)..."), this))
@@ -117,7 +150,7 @@ void PaletteWindow::recentColoursChanged(const palette::RecentColours& recent)
 
 void PaletteWindow::loadPalette()
 {
-    const std::optional<QString> chosen = m_dialogs.chooseOpenFile(paletteFilters());
+    const std::optional<QString> chosen = m_dialogs->chooseOpenFile(paletteFilters());
     if (!chosen)
         return;
     loadPaletteFile(QFile::encodeName(*chosen).toStdString());
@@ -128,7 +161,7 @@ void PaletteWindow::loadPaletteFile(const std::string& path)
     const palette::Result read = palette::readPaletteFile(path);
     const Palette* loaded = std::get_if<Palette>(&read);
     if (!loaded || loaded->colours.empty()) {
-        m_dialogs.showError(info::appTitle(), QStringLiteral("ﾊﾟﾚｯﾄ %1 を読み込めません.").arg(shownPath(path)));
+        m_dialogs->showError(info::appTitle(), QStringLiteral("ﾊﾟﾚｯﾄ %1 を読み込めません.").arg(shownPath(path)));
         return;
     }
     // A palette that names itself is titled so; one that does not, by its
@@ -138,17 +171,28 @@ void PaletteWindow::loadPaletteFile(const std::string& path)
         const QString shown = shownPath(path);
         title = shown.mid(shown.lastIndexOf(QLatin1Char('/')) + 1);
     }
-    // The label has a buddy, so a lone "&" would be taken for a mnemonic.
-    m_loadedTitle->setText(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    setLoadedTitle(title);
     m_loadedList->setAccessibleName(title);
     m_loadedModel->setSwatches(swatchesOf(loaded->colours));
     m_loadedTitle->show();
     m_loadedList->show();
 }
 
+void PaletteWindow::setLoadedTitle(const QString& name)
+{
+    // The swatches set the window's width; a long name would widen it past
+    // any screen.
+    const QString shown = elided(name, m_loadedTitle->fontMetrics(), m_loadedList->width());
+    // The label has a buddy, so a lone "&" would be taken for a mnemonic.
+    m_loadedTitle->setText(QString(shown).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    m_loadedTitle->setToolTip(name);
+    m_loadedTitle->setAccessibleDescription(name);
+}
+
 void PaletteWindow::savePalette()
 {
-    const std::optional<QString> chosen = m_dialogs.chooseSaveFile(gimpFilters());
+    const QString name = paletteNameFor(m_imageFileName ? m_imageFileName() : std::string());
+    const std::optional<QString> chosen = m_dialogs->chooseSaveFile(gimpFilters(), name + QStringLiteral(".gpl"));
     if (!chosen)
         return;
     QString target = *chosen;
@@ -157,13 +201,13 @@ void PaletteWindow::savePalette()
     // The chooser asks nothing about a file that is there; Save As's
     // question does.
     const std::string path = QFile::encodeName(target).toStdString();
-    if (!mayReplace(m_dialogs, path))
+    if (!mayReplace(*m_dialogs, path))
         return;
-    Palette colours{"Tesmora", {}};
+    Palette colours{name.toStdString(), {}};
     for (const Swatch& swatch : m_imageModel->swatches())
         colours.colours.push_back(swatch.colour);
     if (!palette::savePalette(path, colours))
-        m_dialogs.showError(info::appTitle(), cannotCreateText(path));
+        m_dialogs->showError(info::appTitle(), cannotCreateText(path));
 }
 
 void PaletteWindow::stayClear()
@@ -184,6 +228,16 @@ void PaletteWindow::showEvent(QShowEvent* event)
         place();
     }
     QWidget::showEvent(event);
+}
+
+void PaletteWindow::keyPressEvent(QKeyEvent* event)
+{
+    // The lists and buttons pass on Escape, which they do not use.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PaletteWindow::place()

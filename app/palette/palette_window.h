@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -25,7 +27,12 @@ namespace tesmora {
 class PaletteWindow final : public QWidget, private ColourListener {
     Q_OBJECT
 public:
-    PaletteWindow(Dialogs& dialogs, ColourModel& colours, QWidget* parent);
+    // The image's file name as the file system's bytes, empty for an image
+    // never saved: a palette saved is named after it.
+    using ImageFileName = std::function<std::string()>;
+
+    // Its dialogs come over this window, not over parent.
+    PaletteWindow(Dialogs& dialogs, ColourModel& colours, QWidget* parent, ImageFileName imageFileName);
     ~PaletteWindow() override;
 
     // The image as it now is: its colours follow it.
@@ -36,6 +43,9 @@ public:
     void loadPalette();
     // Asks for a file name and writes the image's colours there as a GIMP
     // palette, through the writer that never damages the file it replaces.
+    // The palette is named after the image's file, without its extension,
+    // and so is the file name offered: "face.bmp" gives "face" in
+    // "face.gpl"; an image never saved gives 名前なし.
     void savePalette();
     // Shows palette file path, as loadPalette() does once a file is chosen.
     // The path is the file system's bytes.
@@ -56,6 +66,8 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Escape closes the window, as it closes 履歴.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The recent colours, newest first.
@@ -65,8 +77,13 @@ private:
     void place();
     QList<QRect> otherWindows() const;
 
-    Dialogs& m_dialogs;
+    // The title of a loaded palette: its whole name, shown shortened when it
+    // is wider than the swatches below it.
+    void setLoadedTitle(const QString& name);
+
+    std::unique_ptr<Dialogs> m_dialogs;
     ColourModel& m_colours;
+    ImageFileName m_imageFileName;
     SwatchModel* m_imageModel;
     SwatchModel* m_recentModel;
     SwatchModel* m_loadedModel;

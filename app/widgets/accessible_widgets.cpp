@@ -1,5 +1,6 @@
 #include "app/widgets/accessible_widgets.h"
 
+#include "app/widgets/accessible_check_items.h"
 #include "app/widgets/coordinate_label.h"
 #include "app/widgets/image_view.h"
 #include "app/widgets/panel.h"
@@ -69,6 +70,7 @@ void installAccessibleWidgets()
 {
     static const bool installed = [] {
         QAccessible::installFactory(accessibleWidget);
+        QAccessible::installFactory(accessibleCheckItems);
         return true;
     }();
     (void)installed;

@@ -19,6 +19,12 @@ namespace tesmora {
 // the keys of the window's own commands away from that matching (their
 // shortcut override is accepted) and triggers the command when the key
 // press itself arrives.
+//
+// The window's tool windows (ﾊﾟﾚｯﾄ, 履歴: windows of its own that are
+// neither dialogs nor menus) run its commands too, as an editor's tool
+// windows do, except for the keys they use themselves: the arrows and the
+// keys that move in a list, Space, Return, Tab and Escape. Dialogs and
+// menus keep every key of theirs.
 class PressedShortcuts final : public QObject {
 public:
     explicit PressedShortcuts(QWidget& window);
@@ -28,6 +34,7 @@ protected:
 
 private:
     QAction* commandFor(const QObject* receiver, const QKeyEvent& key) const;
+    bool isToolWindow(const QWidget& window) const;
 
     QWidget& m_window;
 };

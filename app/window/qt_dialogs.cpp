@@ -121,8 +121,8 @@ std::optional<Colour> QtDialogs::chooseColour(Colour initial)
     return fromQColor(m_colour->selectedColor());
 }
 
-std::optional<ChosenFile> QtDialogs::runFileDialog(
-    std::unique_ptr<QFileDialog>& dialog, FileDialogKind kind, const QList<FileFilter>& filters)
+std::optional<ChosenFile> QtDialogs::runFileDialog(std::unique_ptr<QFileDialog>& dialog, FileDialogKind kind,
+    const QList<FileFilter>& filters, const QString& suggestedName)
 {
     if (!dialog) {
         dialog = std::make_unique<QFileDialog>(m_parent);
@@ -147,6 +147,8 @@ std::optional<ChosenFile> QtDialogs::runFileDialog(
         // The editor asks its own question about the name it will really write.
         dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
     }
+    if (!suggestedName.isEmpty())
+        dialog->selectFile(suggestedName);
     const int result = dialog->exec();
     // Return pressed while the file-name completion list is open accepts the
     // dialog but leaves the list on screen, over the editor, where it would
@@ -170,9 +172,9 @@ std::optional<QString> QtDialogs::chooseOpenFile(const QList<FileFilter>& filter
     return chosen ? std::optional<QString>(chosen->path) : std::nullopt;
 }
 
-std::optional<QString> QtDialogs::chooseSaveFile(const QList<FileFilter>& filters)
+std::optional<QString> QtDialogs::chooseSaveFile(const QList<FileFilter>& filters, const QString& suggestedName)
 {
-    const auto chosen = runFileDialog(m_save, FileDialogKind::Save, filters);
+    const auto chosen = runFileDialog(m_save, FileDialogKind::Save, filters, suggestedName);
     return chosen ? std::optional<QString>(chosen->path) : std::nullopt;
 }
 
@@ -180,5 +182,7 @@ std::optional<ChosenFile> QtDialogs::chooseExportFile(const QList<FileFilter>& f
 {
     return runFileDialog(m_export, FileDialogKind::Save, filters);
 }
+
+std::unique_ptr<Dialogs> QtDialogs::over(QWidget& window) { return std::make_unique<QtDialogs>(&window); }
 
 } // namespace tesmora

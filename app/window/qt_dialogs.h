@@ -23,14 +23,18 @@ public:
     void showError(const QString& caption, const QString& text) override;
     std::optional<Colour> chooseColour(Colour initial) override;
     std::optional<QString> chooseOpenFile(const QList<FileFilter>& filters) override;
-    std::optional<QString> chooseSaveFile(const QList<FileFilter>& filters) override;
+    using Dialogs::chooseSaveFile;
+    std::optional<QString> chooseSaveFile(const QList<FileFilter>& filters, const QString& suggestedName) override;
     std::optional<ChosenFile> chooseExportFile(const QList<FileFilter>& filters) override;
     RecoveryAnswer askRecovery(const QString& caption, const QString& text, const QImage& picture) override;
+    // Dialogs of their own, so a file chooser opened over window keeps its
+    // filters and its folder apart from the main window's.
+    std::unique_ptr<Dialogs> over(QWidget& window) override;
 
 private:
     enum class FileDialogKind { Open, Save };
-    std::optional<ChosenFile> runFileDialog(
-        std::unique_ptr<QFileDialog>& dialog, FileDialogKind kind, const QList<FileFilter>& filters);
+    std::optional<ChosenFile> runFileDialog(std::unique_ptr<QFileDialog>& dialog, FileDialogKind kind,
+        const QList<FileFilter>& filters, const QString& suggestedName = {});
 
     QWidget* m_parent;
     std::unique_ptr<QColorDialog> m_colour;

@@ -8,6 +8,7 @@
 #include "app/window/immediate_repaint.h"
 #include "app/window/keyboard_cursor.h"
 #include "app/window/qt_dialogs.h"
+#include "app/window/release_when_pointer_taken.h"
 #include "core/qt/qt_colour.h"
 #include "info/info.h"
 #include "tools/tool_table.h"
@@ -238,6 +239,8 @@ void TForm1::connectHandlers()
     connect(Image2, &ImageView::mousePressed, this, &TForm1::Image2MouseDown);
     connect(Image2, &ImageView::mouseMoved, this, &TForm1::Image2MouseMove);
     connect(Image2, &ImageView::mouseReleased, this, &TForm1::Image2MouseUp);
+    // A menu opened mid-stroke takes the release: the stroke ends where it is.
+    releaseWhenPointerTaken(*Image2);
     connect(Image2, &ImageView::keyboardFocusChanged, Panel2, &Panel::setChildFocusFrame);
 
     connect(pencolor, &Panel::clicked, this, &TForm1::pencolorClick);

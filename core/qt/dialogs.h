@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+
+class QWidget;
 
 namespace tesmora {
 
@@ -48,14 +51,21 @@ public:
     virtual std::optional<Colour> chooseColour(Colour initial) = 0;
     // File choosers; nothing when cancelled. The save chooser asks no
     // overwrite question of its own: the editor asks about the final name.
+    // It offers suggestedName as the file name, or the name last chosen.
     virtual std::optional<QString> chooseOpenFile(const QList<FileFilter>& filters) = 0;
-    virtual std::optional<QString> chooseSaveFile(const QList<FileFilter>& filters) = 0;
+    virtual std::optional<QString> chooseSaveFile(const QList<FileFilter>& filters, const QString& suggestedName) = 0;
+    std::optional<QString> chooseSaveFile(const QList<FileFilter>& filters) { return chooseSaveFile(filters, {}); }
     // The save chooser of Export, which also tells the filter chosen.
     virtual std::optional<ChosenFile> chooseExportFile(const QList<FileFilter>& filters) = 0;
     // Information box about unsaved work found at start, showing its
     // picture, with "復元(&R)" (the default), "破棄(&D)" and "後で(&L)";
     // Escape and closing the box answer 後で.
     virtual RecoveryAnswer askRecovery(const QString& caption, const QString& text, const QImage& picture) = 0;
+
+    // The same dialogs for another of the editor's windows (ﾊﾟﾚｯﾄ), over
+    // which they come rather than over the main window. They may be kept
+    // as long as window lives.
+    virtual std::unique_ptr<Dialogs> over(QWidget& window) = 0;
 };
 
 } // namespace tesmora

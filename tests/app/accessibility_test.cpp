@@ -1,6 +1,8 @@
 #include "tests/support/form_driver.h"
 
 #include <QAccessible>
+#include <QAction>
+#include <QMenu>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -158,6 +160,60 @@ TEST(Accessibility, PickerAndTransparentColourSayWhatEachButtonDoes)
             EXPECT_TRUE(accessibleText(d.form->transcolor, QAccessible::Description).contains(c.said));
         }
     }
+}
+
+// Qt reads a check item of a menu as a plain menu item until it is checked;
+// the items of 対称 read as check boxes, checked or not, at their places in
+// their menu, and a reader's action checks one as a click does.
+TEST(Accessibility, TheMirrorCheckItemsReadAsCheckBoxesCheckedOrNot)
+{
+    FormDriver d;
+    TForm1& f = *d.form;
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(f.Mirror1);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->role(), QAccessible::PopupMenu);
+    ASSERT_EQ(menu->childCount(), 2);
+    const struct {
+        QAction* action;
+        QString name;
+    } items[] = {{f.MirrorH1, QStringLiteral("左右対称(H)")}, {f.MirrorV1, QStringLiteral("上下対称(V)")}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(items[i].name.toStdString());
+        QAccessibleInterface* item = menu->child(i);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->object(), items[i].action);
+        EXPECT_EQ(item->role(), QAccessible::CheckBox);
+        EXPECT_EQ(item->text(QAccessible::Name), items[i].name);
+        EXPECT_TRUE(item->state().checkable);
+        EXPECT_FALSE(item->state().checked);
+        EXPECT_EQ(menu->indexOfChild(item), i);
+        EXPECT_EQ(item->parent(), menu);
+    }
+    // The menu hangs from its item in 編集, as Qt's own menus do.
+    QAccessibleInterface* opener = menu->parent();
+    ASSERT_NE(opener, nullptr);
+    EXPECT_EQ(opener->object(), f.Mirror1->menuAction());
+    EXPECT_EQ(opener->child(0), menu);
+    QAccessibleInterface* edit = opener->parent();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->indexOfChild(opener), f.E1->actions().indexOf(f.Mirror1->menuAction()));
+
+    QAccessibleInterface* leftRight = menu->child(0);
+    QAccessibleActionInterface* action = leftRight->actionInterface();
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(action->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    action->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(f.MirrorH1->isChecked());
+    EXPECT_TRUE(f.Image2->mirrorAxes().leftRight) << "mirror drawing follows, as after a click";
+    EXPECT_TRUE(leftRight->state().checked);
+    EXPECT_FALSE(menu->child(1)->state().checked);
+
+    // The other menus are Qt's own.
+    QAccessibleInterface* transform = QAccessible::queryAccessibleInterface(f.Transform1);
+    ASSERT_NE(transform, nullptr);
+    ASSERT_NE(transform->child(0), nullptr);
+    EXPECT_EQ(transform->child(0)->role(), QAccessible::MenuItem);
+    EXPECT_EQ(transform->child(0)->text(QAccessible::Name), QStringLiteral("左右反転(H)"));
 }
 
 } // namespace

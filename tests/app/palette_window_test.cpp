@@ -16,6 +16,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -600,7 +601,8 @@ TEST(PaletteWindow, SaveWritesTheImagesColoursAsAGimpPaletteAndAsksBeforeOverwri
     EXPECT_EQ(o.d.dialogs.kinds(), QList{ScriptedDialogs::Kind::SaveFile});
     EXPECT_EQ(o.d.dialogs.shown.front().filters.front().patterns, QStringLiteral("*.gpl"));
     const Colours first{clOlive, rgb(255, 0, 0), clBlack};
-    EXPECT_EQ(savedColours(temp / "dusk.gpl"), (Palette{"Tesmora", first}));
+    // Named after the image, which has no file yet.
+    EXPECT_EQ(savedColours(temp / "dusk.gpl"), (Palette{"名前なし", first}));
     EXPECT_EQ(coloursIn(o.window->imageList()), first);
     const std::string firstBytes = recovery::testing::readFile(temp / "dusk.gpl");
     EXPECT_TRUE(firstBytes.starts_with("GIMP Palette\n")) << firstBytes;
@@ -621,7 +623,7 @@ TEST(PaletteWindow, SaveWritesTheImagesColoursAsAGimpPaletteAndAsksBeforeOverwri
     o.d.dialogs.answers.push_back(true);
     save(temp / "dusk.gpl");
     EXPECT_EQ(o.d.dialogs.kinds(), (QList{ScriptedDialogs::Kind::SaveFile, ScriptedDialogs::Kind::Question}));
-    EXPECT_EQ(savedColours(temp / "dusk.gpl"), (Palette{"Tesmora", second}));
+    EXPECT_EQ(savedColours(temp / "dusk.gpl"), (Palette{"名前なし", second}));
 
     o.d.dialogs.shown.clear();
     o.d.dialogs.saveFiles.push_back(std::nullopt);
@@ -796,6 +798,154 @@ TEST(PaletteWindow, CtrlPIsThePalettesAloneAndWaitsWhileAStrokeIsUnderWay)
     EXPECT_TRUE(o.d.form->Palette1->isEnabled());
     EXPECT_EQ(o.d.image().GetPixel(2, 2), clBlack) << "the rectangle in the pen colour of its start";
     EXPECT_EQ(penAndBrushOf(o.d), before);
+}
+
+// A saved palette takes the image's name, and the save chooser offers it
+// as the file's: the file's name without its last extension, or 名前なし
+// for an image never saved.
+TEST(PaletteWindow, ASavedPaletteIsNamedAfterTheImagesFile)
+{
+    testing::TempFolder temp;
+    const std::vector<std::uint8_t> bmp = picture::encode(Surface(kImageSize, kImageSize), picture::Format::Bmp);
+    const struct {
+        const char* file; // none: an image never saved
+        const char* name;
+    } cases[] = {
+        {nullptr, "名前なし"}, {"face.bmp", "face"}, {"icon.old.png", "icon.old"}, {"顔 アイコン.ico", "顔 アイコン"},
+        {"no-extension", "no-extension"}, {".bmp", ".bmp"}, // nothing before the dot: the whole name
+    };
+    int saved = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Opened o;
+        if (c.file) {
+            writeBytes(temp / c.file, bmp);
+            o.d.form->openAtStart(temp / c.file);
+            ASSERT_EQ(o.d.form->document().file_name(), temp / c.file);
+        }
+        const std::string target = temp / ("saved-" + std::to_string(++saved) + ".gpl");
+        o.d.dialogs.saveFiles.push_back(QString::fromStdString(target));
+        o.window->saveButton()->click();
+        ASSERT_EQ(o.d.dialogs.kinds(), QList{ScriptedDialogs::Kind::SaveFile});
+        EXPECT_EQ(o.d.dialogs.shown.back().suggestedName, QString::fromUtf8(c.name) + QStringLiteral(".gpl"));
+        const palette::Result read = palette::readPaletteFile(target);
+        ASSERT_TRUE(std::holds_alternative<Palette>(read));
+        EXPECT_EQ(std::get<Palette>(read).name, c.name);
+    }
+
+    // Saved under a new name, the image gives the palette that name.
+    Opened o;
+    o.d.dialogs.saveFiles.push_back(QString::fromStdString(temp / "renamed.bmp"));
+    o.d.form->SaveAs1Click();
+    o.d.dialogs.saveFiles.push_back(QString::fromStdString(temp / "renamed.gpl"));
+    o.window->saveButton()->click();
+    EXPECT_EQ(o.d.dialogs.shown.back().suggestedName, QStringLiteral("renamed.gpl"));
+    const palette::Result read = palette::readPaletteFile(temp / "renamed.gpl");
+    ASSERT_TRUE(std::holds_alternative<Palette>(read));
+    EXPECT_EQ(std::get<Palette>(read).name, "renamed");
+}
+
+// A palette's name, however long, is shown shortened to the swatches'
+// width, with the whole name as its tooltip and its description: the window
+// keeps its width and stays on the screen.
+TEST(PaletteWindow, ALongNameIsShownShortenedAndTheWindowKeepsItsWidth)
+{
+    QString japanese;
+    for (int i = 0; i < 210; ++i)
+        japanese += QChar(0x3042 + i % 80);
+    const struct {
+        const char* what;
+        QString name;
+    } cases[] = {
+        {"a million characters", QString(1'000'000, QLatin1Char('x'))},
+        {"210 Japanese characters", japanese},
+        {"words with ampersands", QStringLiteral("Salt & Pepper ").repeated(40).trimmed()},
+        {"characters of two halves", QString::fromUcs4(U"\U0001F3A8").repeated(700)},
+    };
+    testing::TempFolder temp;
+    Opened o;
+    load(o, kPalettes + "/gimp.gpl");
+    QLabel* title = o.window->loadedTitle();
+    ASSERT_EQ(title->text(), QStringLiteral("Tesmora Dusk"));
+    const int width = o.window->frameGeometry().width();
+    const QRect screen = o.window->screen()->availableGeometry();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        recovery::testing::writeFile(temp / "long.gpl", "GIMP Palette\nName: " + c.name.toStdString() + "\n1 2 3\n");
+        load(o, temp / "long.gpl");
+        ASSERT_EQ(coloursIn(o.window->loadedList()), Colours{rgb(1, 2, 3)});
+        o.window->layout()->activate();
+        EXPECT_EQ(o.window->frameGeometry().width(), width);
+        EXPECT_TRUE(screen.contains(o.window->frameGeometry())) << "off the screen";
+
+        const QString shown = QString(title->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
+        ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_TRUE(c.name.startsWith(shown.chopped(1))) << "the name's beginning";
+        EXPECT_GE(title->fontMetrics().horizontalAdvance(shown), o.window->loadedList()->width() / 2)
+            << "as much of it as fits";
+        EXPECT_LE(title->fontMetrics().horizontalAdvance(shown), o.window->loadedList()->width());
+        EXPECT_FALSE(shown.back().isLowSurrogate() && !shown.chopped(1).back().isHighSurrogate());
+
+        EXPECT_EQ(title->toolTip(), c.name);
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(title);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->text(QAccessible::Description), c.name);
+        EXPECT_EQ(o.window->loadedList()->accessibleName(), c.name);
+    }
+    // A short name again is shown whole.
+    load(o, kPalettes + "/psp.pal");
+    EXPECT_EQ(title->text(), QStringLiteral("psp.pal"));
+    EXPECT_EQ(title->toolTip(), QStringLiteral("psp.pal"));
+}
+
+// Escape closes the window from any of its controls, as it closes 履歴.
+TEST(PaletteWindow, EscapeClosesIt)
+{
+    Opened o;
+    load(o, kPalettes + "/gimp.gpl");
+    QWidget* controls[] = {o.window->imageList(), o.window->recentList(), o.window->loadedList(),
+        o.window->loadButton(), o.window->saveButton(), o.window};
+    for (QWidget* control : controls) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        o.d.form->Palette1->trigger();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(o.window));
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Escape);
+        EXPECT_FALSE(o.window->isVisible());
+    }
+    EXPECT_TRUE(o.d.dialogs.shown.size() == 1) << "the open dialog alone";
+}
+
+// What the window asks and says comes over it, not over the main window;
+// the main window's own dialogs stay over the main window.
+TEST(PaletteWindow, ItsDialogsComeOverIt)
+{
+    testing::TempFolder temp;
+    Opened o;
+    recovery::testing::writeFile(temp / "bad.gpl", "GIMP Palett\n");
+    load(o, temp / "bad.gpl");
+    recovery::testing::writeFile(temp / "there.gpl", "GIMP Palette\n1 2 3\n");
+    o.d.dialogs.saveFiles.push_back(QString::fromStdString(temp / "there.gpl"));
+    o.d.dialogs.answers.push_back(true);
+    o.window->saveButton()->click();
+    o.d.dialogs.saveFiles.push_back(QString::fromStdString(temp / "missing/new.gpl"));
+    o.window->saveButton()->click();
+    using Kind = ScriptedDialogs::Kind;
+    ASSERT_EQ(o.d.dialogs.kinds(),
+        (QList{Kind::OpenFile, Kind::Error, Kind::SaveFile, Kind::Question, Kind::SaveFile, Kind::Error}));
+    for (const ScriptedDialogs::Shown& shown : std::as_const(o.d.dialogs.shown)) {
+        SCOPED_TRACE(static_cast<int>(shown.kind));
+        EXPECT_EQ(shown.over, o.window);
+    }
+
+    o.d.dialogs.shown.clear();
+    o.d.form->About1Click();
+    o.d.dialogs.saveFiles.push_back(std::nullopt);
+    o.d.form->SaveAs1Click();
+    ASSERT_EQ(o.d.dialogs.kinds(), (QList{Kind::Message, Kind::SaveFile}));
+    for (const ScriptedDialogs::Shown& shown : std::as_const(o.d.dialogs.shown))
+        EXPECT_EQ(shown.over, nullptr);
+    EXPECT_EQ(o.d.dialogs.shown.back().suggestedName, QString()) << "Save As offers the name last chosen";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace tesmora {
 namespace {
@@ -135,6 +137,49 @@ TEST(FileDialogs, ShowTheFiveDescriptionsAndFilterByTheirPatterns)
         const QList<QStringList> moreListed{{QStringLiteral("*.png")}, {QStringLiteral("*.cur")}};
         EXPECT_EQ(shown, which == Which::Open ? descriptions + more : descriptions);
         EXPECT_EQ(applied, which == Which::Open ? listed + moreListed : listed);
+    }
+}
+
+// Dialogs over another of the editor's windows come over it, and the save
+// chooser offers the name it is given; the main window's stay its own.
+TEST(DialogsOver, ComeOverTheWindowGivenAndOfferTheSuggestedName)
+{
+    QWidget main;
+    QWidget palette(&main, Qt::Window);
+    QtDialogs dialogs(&main);
+    const std::unique_ptr<Dialogs> over = dialogs.over(palette);
+    const QList<FileFilter> gpl{{QStringLiteral("GIMP ﾊﾟﾚｯﾄ (*.gpl)"), QStringLiteral("*.gpl")}};
+    struct Case {
+        const char* what;
+        std::function<void()> show;
+        QWidget* parent;
+        QString fileName = {}; // what the save chooser's name field holds
+    };
+    const Case cases[] = {
+        {"an error over the palette", [&] { over->showError(QStringLiteral("Tesmora"), QStringLiteral("x")); },
+            &palette},
+        {"a question over the palette", [&] { (void)over->askOkCancel(QStringLiteral("情報"), QStringLiteral("x")); },
+            &palette},
+        {"the save chooser over the palette", [&] { (void)over->chooseSaveFile(gpl, QStringLiteral("顔.gpl")); },
+            &palette, QStringLiteral("顔.gpl")},
+        {"an error over the main window", [&] { dialogs.showError(QStringLiteral("Tesmora"), QStringLiteral("x")); },
+            &main},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget* parent = nullptr;
+        QString fileName;
+        whenModalOpens([&](QWidget* modal) {
+            parent = modal->parentWidget();
+            if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
+                if (auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    fileName = name->text();
+            }
+            static_cast<QDialog*>(modal)->reject();
+        });
+        c.show();
+        EXPECT_EQ(parent, c.parent);
+        EXPECT_EQ(fileName, c.fileName);
     }
 }
 

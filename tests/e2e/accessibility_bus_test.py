@@ -173,6 +173,38 @@ def main():
                 "ライン checked and ペン not, after its action",
             )
 
+            # The check items of 対称 read as check boxes, checked or not, each
+            # at its place in its menu, and a reader's action checks one.
+            def mirror_items():
+                found = {}
+                for node in walk(app):
+                    if node.name in ("左右対称(H)", "上下対称(V)"):
+                        found[node.name] = node
+                return (found if len(found) == 2 else None), f"found {sorted(found)}"
+
+            mirrors = wait_until(mirror_items, "the two check items of 対称")
+            for index, name in enumerate(("左右対称(H)", "上下対称(V)")):
+                node = mirrors[name]
+                if node.getRole() != pyatspi.ROLE_CHECK_BOX:
+                    raise Failure(f"{name}: role {node.getRoleName()!r}, want a check box")
+                if node.getState().contains(pyatspi.STATE_CHECKED):
+                    raise Failure(f"{name}: checked at start")
+                menu = node.parent
+                if menu is None or menu.getRole() != pyatspi.ROLE_POPUP_MENU or menu.parent is None:
+                    raise Failure(f"{name}: not in a popup menu")
+                if menu.parent.name != "対称(M)" or node.getIndexInParent() != index:
+                    raise Failure(
+                        f"{name}: item {node.getIndexInParent()} of {menu.parent.name!r}, want {index} of '対称(M)'"
+                    )
+                if menu.getChildAtIndex(index) != node:
+                    raise Failure(f"{name}: its menu holds another item at {index}")
+            mirrors["左右対称(H)"].queryAction().doAction(0)
+            wait_until(
+                lambda: mirrors["左右対称(H)"].getState().contains(pyatspi.STATE_CHECKED)
+                and not mirrors["上下対称(V)"].getState().contains(pyatspi.STATE_CHECKED),
+                "左右対称(H) checked and 上下対称(V) not, after its action",
+            )
+
             # A colour change reaches the reader: transcolor's left button
             # makes the pen olive.
             def named(name):
@@ -207,7 +239,7 @@ def main():
                 lambda: (pen.description.endswith(" #808000"), f"it says {pen.description!r}"),
                 "ペン の色 to say #808000",
             )
-            print("PASS: the tools and colours are read by name over AT-SPI")
+            print("PASS: the tools, the check items and the colours are read by name over AT-SPI")
             return 0
         except Failure as e:
             print(f"FAIL: {e}", file=sys.stderr)

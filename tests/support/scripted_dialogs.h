@@ -7,11 +7,15 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
 
 namespace tesmora::testing {
 
 // Answers the editor's questions from queues a test fills beforehand, and
-// records everything that was shown, so a test can check caption and text.
+// records everything that was shown, so a test can check caption and text,
+// and over which window it came.
 class ScriptedDialogs final : public Dialogs {
 public:
     enum class Kind { Question, YesNoCancelQuestion, Message, Error, Colour, OpenFile, SaveFile, ExportFile, Recovery };
@@ -22,6 +26,10 @@ public:
         Colour initialColour = clBlack;
         QList<FileFilter> filters;
         QImage picture = {};
+        QString suggestedName = {};
+        // The window given to over(); none for the window the dialogs
+        // were made for.
+        const QWidget* over = nullptr;
     };
 
     std::deque<bool> answers; // OK = true
@@ -63,9 +71,10 @@ public:
         record({Kind::OpenFile, {}, {}, clBlack, filters});
         return take(openFiles, "open file", std::optional<QString>{});
     }
-    std::optional<QString> chooseSaveFile(const QList<FileFilter>& filters) override
+    using Dialogs::chooseSaveFile;
+    std::optional<QString> chooseSaveFile(const QList<FileFilter>& filters, const QString& suggestedName) override
     {
-        record({Kind::SaveFile, {}, {}, clBlack, filters});
+        record({Kind::SaveFile, {}, {}, clBlack, filters, {}, suggestedName});
         return take(saveFiles, "save file", std::optional<QString>{});
     }
     std::optional<ChosenFile> chooseExportFile(const QList<FileFilter>& filters) override
@@ -80,6 +89,10 @@ public:
         return take(recoveryAnswers, "recovery question", RecoveryAnswer::Later);
     }
 
+    // The same queues and records; what is shown through them is recorded
+    // as shown over window.
+    std::unique_ptr<Dialogs> over(QWidget& window) override;
+
     QList<Kind> kinds() const
     {
         QList<Kind> k;
@@ -89,8 +102,11 @@ public:
     }
 
 private:
+    friend class ScriptedDialogsOver;
+
     void record(Shown s)
     {
+        s.over = m_over;
         shown << std::move(s);
         if (whileOpen)
             whileOpen();
@@ -108,6 +124,74 @@ private:
         queue.pop_front();
         return answer;
     }
+
+    const QWidget* m_over = nullptr;
 };
+
+// ScriptedDialogs as seen from another window: every call goes to them,
+// marked as shown over that window.
+class ScriptedDialogsOver final : public Dialogs {
+public:
+    ScriptedDialogsOver(ScriptedDialogs& dialogs, QWidget& window) : m_dialogs(dialogs), m_window(window) { }
+
+    bool askOkCancel(const QString& caption, const QString& text) override
+    {
+        return shownOver([&] { return m_dialogs.askOkCancel(caption, text); });
+    }
+    YesNoCancel askYesNoCancel(const QString& caption, const QString& text) override
+    {
+        return shownOver([&] { return m_dialogs.askYesNoCancel(caption, text); });
+    }
+    void showMessage(const QString& caption, const QString& text) override
+    {
+        shownOver([&] { m_dialogs.showMessage(caption, text); });
+    }
+    void showError(const QString& caption, const QString& text) override
+    {
+        shownOver([&] { m_dialogs.showError(caption, text); });
+    }
+    std::optional<Colour> chooseColour(Colour initial) override
+    {
+        return shownOver([&] { return m_dialogs.chooseColour(initial); });
+    }
+    std::optional<QString> chooseOpenFile(const QList<FileFilter>& filters) override
+    {
+        return shownOver([&] { return m_dialogs.chooseOpenFile(filters); });
+    }
+    using Dialogs::chooseSaveFile;
+    std::optional<QString> chooseSaveFile(const QList<FileFilter>& filters, const QString& suggestedName) override
+    {
+        return shownOver([&] { return m_dialogs.chooseSaveFile(filters, suggestedName); });
+    }
+    std::optional<ChosenFile> chooseExportFile(const QList<FileFilter>& filters) override
+    {
+        return shownOver([&] { return m_dialogs.chooseExportFile(filters); });
+    }
+    RecoveryAnswer askRecovery(const QString& caption, const QString& text, const QImage& picture) override
+    {
+        return shownOver([&] { return m_dialogs.askRecovery(caption, text, picture); });
+    }
+    std::unique_ptr<Dialogs> over(QWidget& window) override { return m_dialogs.over(window); }
+
+private:
+    template <typename Show> std::invoke_result_t<Show&> shownOver(Show show)
+    {
+        const QWidget* before = std::exchange(m_dialogs.m_over, &m_window);
+        struct Restore {
+            ScriptedDialogs& dialogs;
+            const QWidget* before;
+            ~Restore() { dialogs.m_over = before; }
+        } restore{m_dialogs, before};
+        return show();
+    }
+
+    ScriptedDialogs& m_dialogs;
+    QWidget& m_window;
+};
+
+inline std::unique_ptr<Dialogs> ScriptedDialogs::over(QWidget& window)
+{
+    return std::make_unique<ScriptedDialogsOver>(*this, window);
+}
 
 } // namespace tesmora::testing
