@@ -10,9 +10,9 @@ must say so in an error box and leave the image alone; one it reads must
 replace the image, also when Ctrl+V and Ctrl+C reach a busy editor together.
 
 Usage: clipboard_test.py x11|wayland PATH_TO_TESMORA
-Exit status 0 on success, 1 on a failure, 77 when skipped: the tools are
-missing outside CI (in CI that is a failure), or sway cannot run here (as
-root it runs as nobody, who must be able to reach the binary); it says why.
+Exit status 0 on success, 1 on a failure, 77 when skipped, saying why: the
+tools are missing, or there is no user to run sway as (as root it runs as
+nobody, on a copy of the binary). In CI (CI=true) either is a failure.
 """
 
 import contextlib
@@ -26,7 +26,7 @@ import time
 
 from harness import crafted_pictures
 from harness.editor_env import editor_env
-from harness.needed_tools import SKIPPED, missing_tools_exit_code
+from harness.needed_tools import missing_tools_exit_code, unavailable_exit_code
 from harness.pictures import CONVERT, Picture, blank_image, fill, write_bmp24
 from harness.processes import remove_workdir, terminate
 from harness.waiting import TIMEOUT, Failure, wait_until
@@ -154,10 +154,6 @@ class X11Desk:
 # ---------------------------------------------------------------- Wayland
 
 
-class Skip(Exception):
-    pass
-
-
 class WaylandDesk:
     """The editor on a headless sway; the other side is wl-clipboard, keys
     come from wtype. sway will not run as root, so then everything here runs
@@ -166,17 +162,14 @@ class WaylandDesk:
     needed = ["sway", "swaymsg", "wl-copy", "wl-paste", "wtype", "setpriv", CONVERT]
     offers_qt_image = False
 
-    def __init__(self, workdir):
+    def __init__(self, workdir, who):
         self.workdir = workdir
+        self.who = who
         self.procs = []
         self.editor = None
         self.offering = None
         self.as_user = []
         os.makedirs(os.path.join(workdir, "home"))
-        try:
-            who = RunAs()
-        except LookupError as e:
-            raise Skip(str(e)) from None
         if who.switch:
             self.as_user = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--pdeathsig=TERM"]
             for root, dirs, files in os.walk(workdir):
@@ -212,8 +205,7 @@ class WaylandDesk:
         return [view.get("name") or "" for view in self.sway.views()]
 
     def start(self, binary, picture):
-        if self.run(["test", "-x", binary], check=False).returncode != 0:
-            raise Skip(f"{' '.join(self.as_user[:2]) or 'this user'} cannot run {binary}")
+        binary = self.who.runnable_copy(binary, self.workdir)
         env = editor_env({}, self.workdir)
         env.update(self.env, QT_QPA_PLATFORM="wayland")
         env.pop("DISPLAY", None)
@@ -377,22 +369,23 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     kind, binary = sys.argv[1], os.path.abspath(sys.argv[2])
-    Desk = X11Desk if kind == "x11" else WaylandDesk
-    code = missing_tools_exit_code(Desk.needed)
+    code = missing_tools_exit_code((X11Desk if kind == "x11" else WaylandDesk).needed)
     if code is not None:
         return code
-    workdir = os.path.realpath(tempfile.mkdtemp(prefix="tesmora-clipboard-"))
-    os.chmod(workdir, 0o755)
+    who = None
+    if kind == "wayland":
+        try:
+            who = RunAs()
+        except LookupError as e:
+            return unavailable_exit_code(str(e))
+    workdir = who.work_folder("tesmora-clipboard-") if who else os.path.realpath(tempfile.mkdtemp(prefix="tesmora-clipboard-"))
     desk = None
     started = time.monotonic()
     try:
-        desk = Desk(workdir)
+        desk = X11Desk(workdir) if who is None else WaylandDesk(workdir, who)
         check(desk, binary, workdir)
         print(f"PASS on {kind} in {time.monotonic() - started:.1f} s")
         return 0
-    except Skip as e:
-        print(f"SKIP: {e}")
-        return SKIPPED
     except (Failure, subprocess.TimeoutExpired) as e:
         print(f"FAIL on {kind}: {e}", file=sys.stderr)
         if desk is not None:

@@ -5,11 +5,13 @@ Each cycle starts the real tesmora on its own Xvfb, answers the recovery
 question with 復元 (Return), reads the restored image off the actual-size
 view, clicks the pen on a few new cells and kills the program: SIGKILL
 right after a click, while a click is still on its way, between a click's
-press and its release, or after a pause. The cells are painted in one
-fixed pseudo-random order, so every image the program may rightly bring
-back is a prefix of that order: the first k cells black, the rest olive. The next start must restore exactly
-such a prefix, with every click whose release was sent long before the
-kill and none that was not sent; anything else is damage.
+press and its release, or after a pause once the clicks are in the
+journal. The cells are painted in one fixed pseudo-random order, so every
+image the program may rightly bring back is a prefix of that order: the
+first k cells black, the rest olive. The next start must restore exactly
+such a prefix, with every click whose stroke the journal held before the
+kill (read from the file, so the kill cannot take it back) and none that
+was not sent; anything else is damage.
 
 After the SIGKILL cycles come cycles ended by SIGTERM, SIGHUP and SIGINT
 (the program must go promptly and keep every step), cycles whose X server
@@ -19,16 +21,20 @@ the killed program's back with its old modification time put back, which
 Save must not write over.
 
 Usage: crash_test.py PATH_TO_TESMORA
-Environment: TESMORA_CRASH_SEED repeats a run; TESMORA_CRASH_KILLS sets
-the number of SIGKILL cycles (200); TESMORA_E2E_KEEP keeps the work folder.
-Exit status 0 on success, 1 on a failure, 77 when the tools are missing
-outside CI, or when the program keeps no journal at all (it has no
-recovery question to ask).
+Environment: TESMORA_CRASH_SEED repeats a run's random choices (a run
+prints the one it drew); TESMORA_CRASH_KILLS sets the number of SIGKILL
+cycles (200); TESMORA_CRASH_LAST_CYCLE=N ends the run after cycle N;
+TESMORA_E2E_KEEP keeps the work folder. A failure prints the one command
+line that runs it again, up to the cycle of its first failure.
+Exit status 0 on success, 1 on a failure, 77 when the tools are missing or
+the program keeps no journal at all (it has no recovery question to ask);
+in CI (CI=true) those are failures too.
 """
 
 import glob
 import os
 import random
+import shlex
 import shutil
 import signal
 import subprocess
@@ -37,7 +43,8 @@ import tempfile
 import time
 
 from harness.editor_env import editor_env
-from harness.needed_tools import SKIPPED, missing_tools_exit_code
+from harness.journals import strokes
+from harness.needed_tools import missing_tools_exit_code, unavailable_exit_code
 from harness.pictures import BLACK, CONVERT, IMPORT, OLIVE, write_bmp24
 from harness.processes import die_with_parent, remove_workdir
 from harness.waiting import TIMEOUT, Failure, wait_until
@@ -49,10 +56,8 @@ NEEDED = ["Xvfb", "xdotool", "xprop", IMPORT]
 BOX_TITLE = "情報"
 BOX_TEXT = "前回 保存されずに終わったイメージがあります。復元しますか？"
 
-# A click whose release went out this long before the kill has surely been
-# handled, and so recorded, by the time the kill lands.
-SURE = float(os.environ.get("TESMORA_CRASH_SURE", "0.3"))
 KILLS = int(os.environ.get("TESMORA_CRASH_KILLS", "200"))
+LAST_CYCLE = int(os.environ.get("TESMORA_CRASH_LAST_CYCLE") or 0)
 # How long a window may show something other than an allowed image before
 # that counts as wrong: the restore happens before the window shows, so
 # only painting stands between the two.
@@ -66,12 +71,12 @@ POLL = 0.02
 MAX_FAILURES = 10
 
 
-class Skip(Exception):
-    pass
-
-
 class Stop(Failure):
     """Ends a run whose failures are already counted."""
+
+
+class LastCycleDone(Exception):
+    """Ends a run at TESMORA_CRASH_LAST_CYCLE."""
 
 
 def program_asks_about_recovery(binary):
@@ -196,8 +201,9 @@ class Harness:
             0,
         )
         self.failures = []
+        self.cycle = 0
+        self.first_failing_cycle = None
         self.last_shot = None
-        self.landed = False
 
     # Servers and starts ---------------------------------------------------
 
@@ -219,6 +225,7 @@ class Harness:
     def fail(self, what):
         self.counts["failures"] += 1
         self.failures.append(what)
+        self.first_failing_cycle = self.first_failing_cycle or self.cycle
         print(f"FAIL {what}", file=sys.stderr, flush=True)
         self.save_journals(f"crash-failure-{len(self.failures)}")
         self.save_screen(f"crash-failure-{len(self.failures)}")
@@ -392,7 +399,6 @@ class Harness:
         move = [] if target == self.pointer else ["mousemove", "--sync", *target]
         self.x.xdo(*move, *button)
         self.pointer = target
-        return time.monotonic()
 
     def click_async(self, index):
         target = self.cell_point(index)
@@ -412,20 +418,12 @@ class Harness:
         asked = self.start(cycle)
         if asked:
             self.counts["restores offered"] += 1
-            self.landed = True
             # Only a step that changed the image is offered, and every
             # change here paints a cell.
             if hi == 0:
                 self.fail(f"cycle {cycle}: recovery offered after {what}, though no click was released")
             lo = max(lo, min(hi, 1))
         elif lo > 0:
-            if not self.landed and not os.path.isdir(self.journal_folder):
-                if not program_asks_about_recovery(self.binary):
-                    raise Skip(
-                        "the program keeps no recovery journal yet: after a SIGKILL with "
-                        f"{lo} cells surely drawn it asked nothing, made no {self.journal_folder}, "
-                        "and has no recovery question in it"
-                    )
             self.fail(f"cycle {cycle}: no recovery offered after {what}, with {lo} cells surely drawn")
             hi = lo = 0
         else:
@@ -473,14 +471,29 @@ class Harness:
             n = len(self.model.order) - self.model.k
         return self.model.order[self.model.k : self.model.k + n]
 
+    def recorded(self):
+        """How many strokes the running program's journal holds whole."""
+        return strokes(self.journal_folder, self.proc.pid)
+
+    def wait_recorded(self, count, what):
+        def held():
+            self.alive(f"while waiting for {what}")
+            n = self.recorded()
+            return n >= count, f"its journal holds {n} strokes, want {count}"
+
+        wait_until(held, what)
+
     def sigkill_cycle(self, cycle):
         """Draws up to four clicks and kills at a random moment; returns the
-        bounds on the prefix the next start may restore."""
+        bounds on the prefix the next start may restore: every click whose
+        stroke the journal held just before the kill, at least, and every
+        click released, at most."""
         base = self.model.k
+        before = self.recorded()
         mode = self.rng.choices(["pause", "right-after", "racing", "mid-click", "no-click"], [35, 20, 15, 22, 8])[0]
         n = 0 if mode == "no-click" else self.rng.randint(1, 4)
         cells = self.pick_cells(n)
-        released = []
+        released = 0
         racing = None
         for i, index in enumerate(cells):
             last = i == len(cells) - 1
@@ -492,15 +505,20 @@ class Harness:
                 # release may or may not reach the program first.
                 racing = self.click_async(index)
                 time.sleep(self.rng.uniform(0, 0.03))
-                released.append(time.monotonic())
+                released += 1
             else:
-                released.append(self.click(index))
+                self.click(index)
+                released += 1
                 if not last:
                     time.sleep(self.rng.choice([0, 0, self.rng.uniform(0, 0.4)]))
+        if mode == "pause":
+            self.wait_recorded(before + released, f"cycle {cycle}: the {released} clicks in the journal")
         if mode in ("pause", "no-click"):
             time.sleep(self.rng.uniform(0, 0.7))
-        at = time.monotonic()
         self.alive("before it was killed")
+        # Read before the kill: a stroke seen in the file is in the kernel,
+        # where the kill cannot take it back.
+        held = self.recorded() - before
         self.kill(signal.SIGKILL)
         if racing is not None:
             racing.wait(TIMEOUT)
@@ -514,12 +532,15 @@ class Harness:
         if mode == "racing":
             self.counts["racing"] += 1
         self.counts["SIGKILL"] += 1
-        sure = sum(1 for t in released if at - t >= SURE)
-        return base + sure, base + len(released), f"SIGKILL ({mode}, {len(released)} released, {sure} sure)"
+        if held > released:
+            self.fail(f"cycle {cycle}: its journal held {held} new strokes before the kill, from {released} clicks released")
+        sure = min(held, released)
+        return base + sure, base + released, f"SIGKILL ({mode}, {released} released, {sure} in the journal)"
 
     def draw_and_settle(self, cycle, n):
-        """Clicks n cells and waits until they show and SURE more has passed,
-        so each of them is surely recorded."""
+        """Clicks n cells and waits until they show and the journal holds
+        their strokes."""
+        before = self.recorded()
         cells = self.pick_cells(n)
         for index in cells:
             self.click(index)
@@ -527,7 +548,7 @@ class Harness:
         got = self.wait_for_prefix(want, want, f"cycle {cycle}: the {len(cells)} new cells drawn")
         if got is None:
             raise Failure(f"cycle {cycle}: the pen did not draw as clicked")
-        time.sleep(SURE)
+        self.wait_recorded(before + len(cells), f"cycle {cycle}: the {len(cells)} clicks in the journal")
         return want
 
     def signal_cycle(self, cycle, sig):
@@ -650,15 +671,15 @@ def remove_stale_display(server):
 
 
 def run(h):
-    cycle = 0
     lo = hi = 0
     what = "nothing: the first start"
     started = time.monotonic()
 
     def next_cycle():
-        nonlocal cycle
-        cycle += 1
-        return cycle
+        if LAST_CYCLE and h.cycle >= LAST_CYCLE:
+            raise LastCycleDone()
+        h.cycle += 1
+        return h.cycle
 
     # SIGKILL at random moments.
     for _ in range(KILLS):
@@ -703,6 +724,19 @@ def counts_line(counts):
     return ", ".join(f"{k} {v}" for k, v in counts.items())
 
 
+def replay_command(seed, cycle, binary):
+    """The one command line that runs this case again: the same random
+    choices, the same settings, up to the cycle given. Timing is the
+    machine's own, so a race may need a few runs to come out the same."""
+    env = {"TESMORA_CRASH_SEED": seed, "TESMORA_CRASH_KILLS": KILLS, "TESMORA_CRASH_LAST_CYCLE": cycle}
+    if "TESMORA_E2E_TIMEOUT" in os.environ:
+        env["TESMORA_E2E_TIMEOUT"] = os.environ["TESMORA_E2E_TIMEOUT"]
+    # Kept, so the journals and logs of the run can be looked at after it.
+    env["TESMORA_E2E_KEEP"] = 1
+    words = [f"{k}={shlex.quote(str(v))}" for k, v in env.items()]
+    return " ".join(words + [shlex.join([sys.executable, os.path.abspath(__file__), binary])])
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
@@ -711,39 +745,46 @@ def main():
     code = missing_tools_exit_code(NEEDED)
     if code is not None:
         return code
+    if not program_asks_about_recovery(binary):
+        return unavailable_exit_code(f"{binary} keeps no recovery journal: it has no recovery question to ask")
     seed = int(os.environ.get("TESMORA_CRASH_SEED") or random.SystemRandom().randrange(1 << 32))
-    print(f"seed {seed} (TESMORA_CRASH_SEED={seed} repeats this run)", flush=True)
+    print(f"seed {seed} (TESMORA_CRASH_SEED={seed} repeats this run's choices)", flush=True)
     rng = random.Random(seed)
     workdir = os.path.realpath(tempfile.mkdtemp(prefix="tesmora-crash-"))
     h = None
-    status = 1
     started = time.monotonic()
     try:
         h = Harness(binary, workdir, rng)
         run(h)
-        status = 0 if not h.failures else 1
-    except Skip as e:
-        print(f"SKIP: {e}")
-        status = SKIPPED
+    except LastCycleDone:
+        print(f"stopped after cycle {h.cycle}, as TESMORA_CRASH_LAST_CYCLE={LAST_CYCLE} asks", flush=True)
     except (Failure, subprocess.TimeoutExpired) as e:
         print(f"FAIL: {e}", file=sys.stderr)
-        if h is not None and not isinstance(e, Stop):
+        if h is None:
+            return 1
+        if not isinstance(e, Stop):
             h.counts["failures"] += 1
+            h.failures.append(str(e))
+            h.first_failing_cycle = h.first_failing_cycle or h.cycle
             h.save_journals("crash-failure")
             h.save_screen("crash-failure")
-        status = 1
     finally:
         if h is not None:
-            if h.proc is not None and status not in (0, SKIPPED):
+            if h.proc is not None and h.failures:
                 with open(h.log_path, "rb") as f:
                     tail = f.read()[-3000:].decode(errors="replace")
                 print("     tesmora's output, last runs:\n" + tail, file=sys.stderr)
             h.finish()
         remove_workdir(workdir)
-    if h is not None:
-        print(f"counts: {counts_line(h.counts)}")
-    print(f"{'PASS' if status == 0 else 'SKIP' if status == SKIPPED else 'FAIL'} in {time.monotonic() - started:.1f} s, seed {seed}")
-    return status
+    print(f"counts: {counts_line(h.counts)}")
+    took = time.monotonic() - started
+    if not h.failures:
+        print(f"PASS in {took:.1f} s, seed {seed}")
+        return 0
+    cycle = max(h.first_failing_cycle or h.cycle, 1)
+    print(f"FAIL in {took:.1f} s, seed {seed}: {len(h.failures)} failures, the first in cycle {cycle}", flush=True)
+    print(f"replay: {replay_command(seed, cycle, binary)}", flush=True)
+    return 1
 
 
 if __name__ == "__main__":

@@ -18,24 +18,26 @@ Usage: drawing_wayland_test.py PATH_TO_TESMORA APP_ID [PART ...]
 PART is one of: drawing, scale2, fractional, edges (default: all four).
   drawing     scale 1: pen stroke, rectangle and its preview, Ctrl+Z
   scale2      scale 2: the views drawn in exact 2 x 2 blocks, a pen stroke
-  fractional  scale 1.5 with Qt 6.5 or later: exact blocks, clicks on a
-              cell's first and last screen pixel
+  fractional  scale 1.5: exact blocks, clicks on a cell's first and last
+              screen pixel; skipped with a Qt older than 6.5, which cannot
+              draw at fractional scales on Wayland
   edges       scale 2: a click on a cell's first and last screen pixel
               column and row paints that cell and no neighbour
-Exit status 0 on success, 1 on a failure, 77 when the tools are missing
-outside CI (in CI, CI=true, missing tools are a failure) or no user can be
-had to run sway as. TESMORA_WAYLAND_SHOTS=DIR saves the window at each
-scale there as wayland-scale1.png, wayland-scale2.png, wayland-scale1.5.png.
+Exit status 0 when every part asked for passed, 1 on a failure, 77 when a
+part was skipped (it says which and why; the others passed) or when the
+tools are missing or no user can be had to run sway as. In CI (CI=true) a
+missing tool or user is a failure; a Qt older than 6.5 is still a skip.
+TESMORA_WAYLAND_SHOTS=DIR saves the window at each scale there as
+wayland-scale1.png, wayland-scale2.png, wayland-scale1.5.png.
 """
 
 import os
 import subprocess
 import sys
-import tempfile
 import time
 
-from harness.needed_tools import SKIPPED, missing_tools_exit_code
-from harness.pictures import BLACK, OLIVE, blank_image, copy_image, fill
+from harness.needed_tools import SKIPPED, missing_tools_exit_code, unavailable_exit_code
+from harness.pictures import BLACK, OLIVE, blank_image, copy_image, describe_diff, fill
 from harness.processes import die_with_parent, remove_workdir, terminate
 from harness.waiting import Failure, wait_until
 from harness.wayland import TIMEOUT, RunAs, Sway, VirtualPointer
@@ -158,6 +160,16 @@ def check_scale2(editor, pointer, image):
     return image
 
 
+def painted_cells(editor, shot, image):
+    """The cells the magnified view shows black where image has another colour."""
+    return sorted(
+        (cx, cy)
+        for cy in range(32)
+        for cx in range(32)
+        if image[cy][cx] != BLACK and shot.px(*editor.cell_middle(cx, cy)) == BLACK
+    )
+
+
 def edge_cases(editor, cell):
     """The device pixels at a cell's edges, with what each is called."""
     x0, y0, x1, y1 = editor.geometry.cell_block(*cell)
@@ -184,25 +196,24 @@ def check_clicks_on_edges(editor, pointer, image, cells):
             lx, ly = editor.device_to_layout(dx, dy)
             label = f"cell {cell} {what}: device ({dx},{dy}), layout ({lx:.3f},{ly:.3f})"
 
-            def changed():
+            def settled():
+                # The click paints one cell; the check waits until the views
+                # show the image with some cells painted and agree on them,
+                # so a frame on its way to the screen is not judged.
                 editor.alive()
                 shot = editor.sway.screenshot()
-                return (editor.view_diff(shot, image) and shot), "nothing painted yet"
+                painted = painted_cells(editor, shot, image)
+                with_them = copy_image(image)
+                for cx, cy in painted:
+                    with_them[cy][cx] = BLACK
+                if not painted:
+                    return None, "nothing painted yet"
+                diffs = editor.view_diff(shot, with_them)
+                return (not diffs and (shot, painted)), f"painted {painted}, but " + describe_diff(diffs)
 
-            shot = wait_until(changed, f"a dot from the click on {label}")
+            shot, painted = wait_until(settled, f"a dot from the click on {label}, shown whole")
             want = copy_image(image)
             want[cell[1]][cell[0]] = BLACK
-            # The dot may still be on its way to the screen; give it a moment.
-            deadline = time.monotonic() + 0.5
-            while editor.view_diff(shot, want) and time.monotonic() < deadline:
-                time.sleep(0.05)
-                shot = editor.sway.screenshot()
-            painted = sorted(
-                (cx, cy)
-                for cy in range(32)
-                for cx in range(32)
-                if image[cy][cx] != BLACK and shot.px(*editor.cell_middle(cx, cy)) == BLACK
-            )
             if painted == [cell] and not editor.view_diff(shot, want):
                 print(f"   ok   {label}")
             else:
@@ -225,10 +236,18 @@ def check_edges_at_scale2(editor, pointer, image):
     check_clicks_on_edges(editor, pointer, image, [(9, 14), (25, 3)])
 
 
+class Unavailable(Exception):
+    """Something this machine lacks and an install would bring: the test is
+    skipped, or in CI fails."""
+
+
 def check_fractional(editor, pointer, image, compositor_globals):
     """At scale 1.5 each cell must be a block of whole device pixels with no
     blended colours, and a click anywhere on it must land on it. Returns why
-    that was not checked, or None; the window's picture is taken either way."""
+    that was not checked, or None; the window's picture is taken either way.
+    A Qt older than 6.5 cannot pass, so with one the step is skipped, in CI
+    too; with a newer Qt it runs, and a compositor that cannot take part
+    counts as a missing tool."""
     version = editor.qt_version()
     reason = None
     if version < (6, 5):
@@ -237,7 +256,10 @@ def check_fractional(editor, pointer, image, compositor_globals):
             " the compositor shrinks a doubled picture, so the views are blurred"
         )
     elif "wp_fractional_scale_manager_v1" not in compositor_globals:
-        reason = "this sway does not offer wp_fractional_scale_manager_v1 (sway 1.8 or later does)"
+        raise Unavailable(
+            f"Qt {'.'.join(map(str, version))} draws at fractional scales, but this sway does not offer"
+            " wp_fractional_scale_manager_v1 (sway 1.8 or later does)"
+        )
 
     last = {}
 
@@ -296,16 +318,11 @@ def main():
     try:
         who = RunAs()
     except LookupError as e:
-        print(f"SKIP: {e}")
-        return SKIPPED
+        return unavailable_exit_code(str(e))
 
-    # A folder the other user can reach: /tmp when TMPDIR lies somewhere private.
-    base = tempfile.gettempdir()
-    if who.switch and not os.stat(base).st_mode & 0o001:
-        base = "/tmp"
-    workdir = os.path.realpath(tempfile.mkdtemp(prefix="tesmora-wayland-", dir=base))
-    os.chmod(workdir, 0o755)
+    workdir = who.work_folder("tesmora-wayland-")
     sway = editor = pointer = keyboard = None
+    skipped = []
     step = "starting sway"
     started = clock = time.monotonic()
 
@@ -338,9 +355,10 @@ def main():
             done(step)
         if "fractional" in parts:
             step = "scale 1.5: exact 12-pixel cells, clicks on a cell's edges"
-            skipped = check_fractional(editor, pointer, image, pointer.globals)
-            if skipped:
-                print(f"skip {step}: {skipped}", flush=True)
+            reason = check_fractional(editor, pointer, image, pointer.globals)
+            if reason:
+                print(f"SKIP [{step}]: {reason}", flush=True)
+                skipped.append(f"{step}: {reason}")
                 clock = time.monotonic()
             else:
                 done(step)
@@ -348,15 +366,18 @@ def main():
             step = "scale 2: clicks on a cell's first and last screen pixel"
             check_edges_at_scale2(editor, pointer, image)
             done(step)
+        if skipped:
+            # A step not checked is not a pass: the whole run is reported
+            # skipped, and says which step and why.
+            print(f"SKIPPED in {time.monotonic() - started:.1f} s, the other steps passed; not checked: "
+                  + "; ".join(skipped))
+            return SKIPPED
         print(f"PASS in {time.monotonic() - started:.1f} s")
         return 0
+    except Unavailable as e:
+        return unavailable_exit_code(f"[{step}] {e}")
     except MissingPlugin:
-        message = "Qt's wayland platform plugin is missing (qt6-wayland; scripts/setup.sh test installs it)"
-        if os.environ.get("CI", "").lower() in ("1", "true", "yes"):
-            print(f"FAIL: {message}", file=sys.stderr)
-            return 1
-        print(f"SKIP: {message}")
-        return SKIPPED
+        return unavailable_exit_code("Qt's wayland platform plugin is missing (qt6-wayland; scripts/setup.sh test installs it)")
     except (Failure, subprocess.TimeoutExpired, OSError) as e:
         print(f"FAIL [{step}]: {e}", file=sys.stderr)
         if sway is not None and sway.proc.poll() is None:

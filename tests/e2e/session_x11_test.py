@@ -433,12 +433,14 @@ def check_close_prompt(editor, folder, opened, image):
     wait_until(editor.stray_windows, "the File menu to open")
     editor.x.xdo("key", "x")
     editor.wait_for_dialog("the save question 情報 on closing", name="情報")
-    # Escape keeps the window and the drawing.
+    # Escape keeps the window and the drawing. The window still takes a
+    # click after it: a close that followed the Escape would have come
+    # before that click was handled, so the dot proves there was none.
     editor.x.xdo("key", "Escape")
     editor.wait_until_only_main_window("cancelling the close question")
-    time.sleep(0.3)
-    editor.alive()
     editor.wait_for_image(drawn, "the drawing still there after ｷｬﾝｾﾙ")
+    drawn = pen_dot(editor, drawn, 31, 0)
+    editor.alive()
 
     # いいえ closes without saving.
     editor.keys("alt+f")

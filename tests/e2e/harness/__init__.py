@@ -3,7 +3,8 @@ editor driven through them, and the pictures they compare.
 
   waiting         Failure, wait_until and the deadline every wait keeps
   processes       stopping helper processes, and ending them with the test
-  needed_tools    skipping (or, in CI, failing) when a tool is missing
+  needed_tools    skipping (or, in CI, failing) when the machine lacks a tool
+  journals        a run's recovery journal read from outside: its strokes
   pictures        screenshots as rasters, pictures made and read back
   crafted_pictures  small files whose decoding would cost far beyond their size
   window_layout   where the window's controls lie in its client area

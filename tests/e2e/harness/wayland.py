@@ -12,9 +12,11 @@ import json
 import os
 import pwd
 import re
+import shutil
 import socket
 import struct
 import subprocess
+import tempfile
 import time
 
 from .pictures import Picture
@@ -162,6 +164,27 @@ class RunAs:
     def own(self, path):
         if self.switch:
             os.chown(path, self.uid, self.gid)
+
+    def work_folder(self, prefix):
+        """A new folder for the test, in /tmp when TMPDIR lies somewhere
+        the other user cannot reach."""
+        base = tempfile.gettempdir()
+        if self.switch and not os.stat(base).st_mode & 0o001:
+            base = "/tmp"
+        folder = os.path.realpath(tempfile.mkdtemp(prefix=prefix, dir=base))
+        os.chmod(folder, 0o755)
+        return folder
+
+    def runnable_copy(self, binary, folder):
+        """binary, or where the other user is run as, a copy in folder it
+        can surely read and run, wherever the build lies."""
+        if not self.switch:
+            return binary
+        copy = os.path.join(folder, os.path.basename(binary))
+        shutil.copy2(binary, copy)
+        os.chmod(copy, 0o755)
+        self.own(copy)
+        return copy
 
 
 class Sway:

@@ -114,8 +114,18 @@ class Editor:
         # The middle of the image pixel's cell on the magnified view.
         return self.point(IMAGE2[0] + 8 * px + 4, IMAGE2[1] + 8 * py + 4)
 
+    def pointer(self):
+        values = {}
+        for line in self.x.xdo("getmouselocation", "--shell").splitlines():
+            key, _, value = line.partition("=")
+            values[key] = value
+        return int(values["X"]), int(values["Y"])
+
     def move(self, sx, sy):
-        self.x.xdo("mousemove", "--sync", sx, sy)
+        # --sync waits for the pointer to move; when it is there already,
+        # xdotool may wait some 15 s before it gives up.
+        if self.pointer() != (sx, sy):
+            self.x.xdo("mousemove", "--sync", sx, sy)
 
     def click_tool(self, name):
         bx, by = TOOL_BUTTONS[name]
