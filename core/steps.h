@@ -32,6 +32,10 @@ enum class StepKind : std::uint8_t {
     ShiftDown = 18,
     ShiftLeft = 19,
     ShiftRight = 20,
+    Move = 21, // a selection's pixels moved
+    Duplicate = 22, // a selection's pixels copied and moved
+    Cut = 23,
+    Delete = 24, // a selection's pixels made transparent
 };
 
 // Where Undo goes once a step has put a new image in place.

@@ -13,20 +13,27 @@ Document::Document(Surfaces& surfaces, StepJournal& journal, DocumentListener& l
 {
 }
 
-bool Document::keep(StepKind step, std::optional<Tool> tool)
+bool Document::keep(StepKind step, std::optional<Tool> tool, bool continues)
 {
     const StepFacts& facts = stepFacts(step);
     if (facts.file == TouchesFile::Yes)
         m_journal.fileReadOrWritten(m_fileName);
-    return m_journal.keep({step, tool, m_fileName, m_modified, m_surfaces.Image1.pixels()}, facts.kept);
+    return m_journal.keep({step, tool, m_fileName, m_modified, m_surfaces.Image1.pixels(), continues}, facts.kept);
 }
 
-PressOutcome Document::press(Tool tool, MouseButton button, Point pixel)
+PressOutcome Document::press(Tool tool, MouseButton button, Point pixel, HeldKeys keys, PressedBy by)
 {
+    if (selects(tool) || m_select.gesture != Gesture::None)
+        return pressToSelect(tool, button, pixel, keys, by);
     PressOutcome outcome;
     bool filled = false;
     {
         Surfaces::RepaintsHeld held(m_surfaces);
+        // A stroke draws within the selection it began with.
+        if (!m_state.drawing) {
+            putDown();
+            m_clip.setSelection(m_selection);
+        }
         outcome = m_tools.press(tool, button, pixel);
         if (outcome.modification == Modification::Modified)
             m_modified = true;
@@ -38,10 +45,20 @@ PressOutcome Document::press(Tool tool, MouseButton button, Point pixel)
     return outcome;
 }
 
-void Document::move(Tool tool, Point pixel) { m_tools.move(tool, pixel); }
+void Document::move(Tool tool, Point pixel)
+{
+    if (m_select.gesture != Gesture::None)
+        moveToSelect(pixel);
+    else
+        m_tools.move(tool, pixel);
+}
 
 void Document::release(Tool tool, Point pixel)
 {
+    if (m_select.gesture != Gesture::None) {
+        releaseToSelect(pixel);
+        return;
+    }
     bool drawn = false;
     {
         Surfaces::RepaintsHeld held(m_surfaces);
@@ -54,13 +71,23 @@ void Document::release(Tool tool, Point pixel)
         m_listener.stepCompleted(StepKind::Stroke);
 }
 
-void Document::takeCheckpoint() { m_surfaces.copy_bmp("buckup"); }
+void Document::takeCheckpoint()
+{
+    putDown();
+    m_surfaces.copy_bmp("buckup");
+}
 
 void Document::undo()
 {
     bool undone = false;
     {
         Surfaces::RepaintsHeld held(m_surfaces);
+        // The whole move goes: the checkpoint was taken before the lift.
+        if (m_float) {
+            const Selection before = m_float->selectionBefore;
+            m_float.reset();
+            setSelection(before);
+        }
         m_surfaces.undo();
         undone = keep(StepKind::Undo);
     }
@@ -70,6 +97,7 @@ void Document::undo()
 
 void Document::redo()
 {
+    putDown();
     bool redone = false;
     {
         Surfaces::RepaintsHeld held(m_surfaces);
@@ -93,6 +121,12 @@ bool Document::replace(std::span<const Colour> pixels, Checkpoint checkpoint, Mo
     Surface& image = m_surfaces.Image1;
     if (pixels.size() != image.pixels().size())
         return false;
+    // A command acts on the image as the screen shows it; a new image ends
+    // the selection of the old one.
+    if (step == StepKind::Open || step == StepKind::Restore || step == StepKind::Paste)
+        deselect();
+    else
+        putDown();
     {
         Surfaces::RepaintsHeld held(m_surfaces);
         if (checkpoint == Checkpoint::Before)
@@ -117,6 +151,7 @@ bool Document::edit(std::span<const Colour> pixels, StepKind step)
 
 void Document::reset(Colour transparent, Colour brush)
 {
+    deselect();
     setFileName(std::string());
     {
         Surfaces::RepaintsHeld held(m_surfaces);
@@ -131,6 +166,7 @@ void Document::recover(const recovery::History& recovered, std::string fileName)
 {
     if (recovered.empty())
         return;
+    deselect();
     setFileName(std::move(fileName));
     {
         // The recovered history already ends with this image: the journal
@@ -153,6 +189,7 @@ void Document::setFileName(std::string name)
 
 void Document::markSaved()
 {
+    putDown();
     m_modified = false;
     keep(StepKind::Save);
     m_listener.stepCompleted(StepKind::Save);

@@ -6,7 +6,11 @@
 #include "core/steps.h"
 #include "core/tool.h"
 #include "document/step_journal.h"
+#include "surface/floating_piece.h"
+#include "surface/selection.h"
 #include "surface/surfaces.h"
+#include "tools/clip_painter.h"
+#include "tools/image_painter.h"
 #include "tools/mirror.h"
 #include "tools/tools.h"
 
@@ -33,7 +37,21 @@ public:
     virtual void stepCompleted(StepKind step) = 0;
     // The work of a run that died is in place, and its history with it.
     virtual void workRecovered() { }
+    // The selection, or the piece floating, changed: the view's outline
+    // follows it.
+    virtual void selectionChanged() { }
 };
+
+// Keys held with a press, which change what a selection tool does.
+struct HeldKeys {
+    bool shift = false;
+    bool control = false;
+};
+
+// Where a press comes from: the pointer, or the keyboard cursor, which
+// selects and never drags (its arrows move the cursor; Ctrl + arrows move
+// the pixels).
+enum class PressedBy { Pointer, Keys };
 
 // The image as a document: the Image1 surface with its view and checkpoint,
 // the file it belongs to and whether it has unsaved changes. It is the one
@@ -57,21 +75,32 @@ public:
     const Surface& image() const noexcept { return m_surfaces.Image1; }
     // The stroke under way and the pen colour it draws with.
     const EditorState& state() const noexcept { return m_state; }
-    // A stroke has been pressed and not yet released.
-    bool drawing() const noexcept { return m_state.drawing; }
+    // A stroke, or a selection tool's drag, has been pressed and not yet
+    // released.
+    bool drawing() const noexcept { return m_state.drawing || m_select.gesture != Gesture::None; }
 
     // The tools on the magnified view, at image pixels (which may lie
     // outside the image while a button is held). A stroke is one step at its
     // release, a fill one at its press; nothing of a preview is ever kept.
-    PressOutcome press(Tool tool, MouseButton button, Point pixel);
+    //
+    // The selection tools select: a drag with 範囲選択 selects the pixels
+    // from the pressed to the released one, a click with 色で選択 those of
+    // the clicked colour connected to it (with Shift, everywhere); Shift adds
+    // a rectangle, Control adds a colour, the right button takes away. A drag
+    // that starts inside the selection lifts its pixels and moves them (with
+    // Control held, copies them), a whole pixel at a time.
+    PressOutcome press(
+        Tool tool, MouseButton button, Point pixel, HeldKeys keys = {}, PressedBy by = PressedBy::Pointer);
     void move(Tool tool, Point pixel);
     void release(Tool tool, Point pixel);
     // The mirror the tools draw with, from the next press on.
     void setMirror(Mirror mirror) noexcept { m_tools.setMirror(mirror); }
 
-    // A tool button was clicked: Undo comes back to the image as it is now.
+    // A tool button was clicked: a floating piece is put down, and Undo
+    // comes back to the image as it is now.
     void takeCheckpoint();
     // Back to the checkpoint; a second Undo changes nothing and is no step.
+    // While a piece floats, the whole move goes, back to before the lift.
     void undo();
     // The image as it was before the last Undo, once.
     void redo();
@@ -100,6 +129,35 @@ public:
     // The image was written to file_name.
     void markSaved();
 
+    // The selection: the pixels the tools and the commands act on, none
+    // when nothing is selected. While a piece floats it is the piece's.
+    const Selection& selection() const noexcept { return m_selection; }
+    bool floating() const noexcept { return m_float.has_value(); }
+    // Puts a floating piece down where it is; the selection stays around it.
+    // Every command but Undo and the piece's own calls it first.
+    void putDown();
+    void selectAll();
+    // Puts a floating piece down and ends the selection.
+    void deselect();
+    // The selected pixels one pixel further, lifting them at the first.
+    void nudge(int dx, int dy);
+    // Flips, turns or shifts the selected pixels, lifting them first; false
+    // without a selection.
+    bool transformSelection(Transform transform);
+    // The selected pixels made transparent olive, as one step of the kind
+    // given (削除, 切り取り); false when nothing changes.
+    bool eraseSelection(StepKind step);
+    // The smallest box around the selected pixels, the rest of it olive, and
+    // where it lies on the image; none without a selection.
+    struct Piece {
+        Surface pixels;
+        Point at;
+    };
+    std::optional<Piece> selectedPiece() const;
+    // A picture pasted as a floating piece at its top-left corner at, one
+    // step; it may be at most the image's size.
+    void pasteFloating(const Surface& picture, Point at);
+
     // The colours the tools draw and fill with: the image's pen and brush,
     // and the editor state's pen_color that the tools put back on the pen
     // after every preview. Nothing else sets them but the tools while they
@@ -113,11 +171,54 @@ private:
     // Writes the step that just completed to the journal, unless its kind is
     // kept only when something changed and nothing did. Returns whether it
     // was kept.
-    bool keep(StepKind step, std::optional<Tool> tool = std::nullopt);
+    bool keep(StepKind step, std::optional<Tool> tool = std::nullopt, bool continues = false);
+
+    // The selection tools' gestures (document_selection.cpp).
+    PressOutcome pressToSelect(Tool tool, MouseButton button, Point pixel, HeldKeys keys, PressedBy by);
+    void moveToSelect(Point pixel);
+    void releaseToSelect(Point pixel);
+    void selectAt(Tool tool, Point from, Point to);
+    void lift(LiftMode mode, StepKind step);
+    // The image shows the piece over its base.
+    void showFloating();
+    // Writes the piece as it now lies, as the step that lifted it.
+    void keepFloating();
+    void setSelection(const Selection& selection);
+
+    // A selection tool's gesture under way.
+    enum class Gesture { None, Selecting, MaybeDragging, Dragging };
+    struct SelectGesture {
+        Gesture gesture = Gesture::None;
+        Tool tool = Tool::rectsel;
+        Point start;
+        Point last;
+        // What the gesture does to the selection it started from.
+        enum class Change { Replace, Add, TakeAway } change = Change::Replace;
+        ColourReach reach = ColourReach::Connected;
+        Selection before;
+        LiftMode liftMode = LiftMode::Move;
+    };
+    // A piece lifted and not yet put down.
+    struct Float {
+        FloatingPiece piece;
+        Surface base;
+        StepKind step;
+        // The selection before the lift, for an Undo while it floats.
+        Selection selectionBefore;
+        // Whether a step of it is already in the journal.
+        bool kept = false;
+    };
 
     Surfaces& m_surfaces;
     EditorState m_state;
-    ToolHandlers m_tools{m_state, m_surfaces};
+    // The tools paint through the clip painter, which lets through only the
+    // selected pixels while there is a selection.
+    ImagePainter m_imagePainter{m_surfaces.Image1, m_state};
+    ClipPainter m_clip{m_imagePainter, m_surfaces.Image1};
+    ToolHandlers m_tools{m_state, m_surfaces, m_clip};
+    Selection m_selection;
+    SelectGesture m_select;
+    std::optional<Float> m_float;
     StepJournal& m_journal;
     DocumentListener& m_listener;
     std::string m_fileName;

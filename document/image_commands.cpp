@@ -20,6 +20,10 @@ StepKind stepOf(Transform transform) noexcept
 
 bool transformImage(Document& document, Transform transform)
 {
+    // With a selection, only the selected pixels turn, about their own
+    // centre, and float until they are put down.
+    if (!document.selection().empty())
+        return document.transformSelection(transform);
     const Surface& image = document.image();
     return document.edit(transformed(image.pixels(), image.width(), transform), stepOf(transform));
 }
@@ -30,6 +34,13 @@ bool replaceColour(Document& document, Point pixel, Colour colour)
     if (!image.contains(pixel.x, pixel.y))
         return false;
     const Colour from = image.GetPixel(pixel.x, pixel.y);
+    if (!document.selection().empty()) {
+        // Within the selection only, and only when the click is in it.
+        if (!document.selection().contains(pixel))
+            return false;
+        return document.edit(
+            withColourReplaced(image.pixels(), from, colour, document.selection()), StepKind::ReplaceColour);
+    }
     return document.edit(withColourReplaced(image.pixels(), from, colour), StepKind::ReplaceColour);
 }
 

@@ -25,6 +25,10 @@ public:
         const std::string& fileName;
         bool modified;
         std::span<const Colour> pixels; // the whole image, row by row
+        // The step goes on from the one before it: a floating piece moved
+        // again is still the one step that lifted it, and its newest image
+        // takes the place of the one before in the history.
+        bool continues = false;
     };
 
     virtual ~StepJournal() = default;

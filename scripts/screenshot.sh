@@ -54,9 +54,9 @@ app_pid=$!
 find_window() { window=$(xdotool search --onlyvisible --name '^Tesmora' 2>/dev/null | head -n 1) && [[ -n $window ]]; }
 wait_for "the editor's window" find_window
 eval "$(xdotool getwindowgeometry --shell "$window")" # X Y WIDTH HEIGHT
-# The client area lies below the menu bar and is 284 pixels high.
+# The client area lies below the menu bar and is 320 pixels high.
 client_x=$X
-client_y=$((Y + HEIGHT - 284))
+client_y=$((Y + HEIGHT - 320))
 
 shot() { /usr/bin/import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage -depth 8 "ppm:$1"; }
 # Colour of an image pixel as the actual-size view shows it.

@@ -6,6 +6,7 @@
 #include "tools/pen_tool.h"
 #include "tools/picker_tool.h"
 #include "tools/rectangle_tool.h"
+#include "tools/selection_tool.h"
 #include "tools/tool_table.h"
 
 #include <array>
@@ -23,10 +24,12 @@ constexpr EllipseTool kEllipse{FillMode::Outline};
 constexpr EllipseTool kFilledEllipse{FillMode::Filled};
 constexpr FloodFillTool kFloodFill;
 constexpr PickerTool kPicker;
+constexpr SelectionTool kRectangleSelection{Tool::rectsel};
+constexpr SelectionTool kColourSelection{Tool::colorsel};
 
 // In Tool's order, which is the tool table's.
-constexpr std::array<const ToolBehaviour*, kToolCount> kBehaviours{
-    &kPen, &kLine, &kRectangle, &kFilledRectangle, &kEllipse, &kFilledEllipse, &kFloodFill, &kPicker};
+constexpr std::array<const ToolBehaviour*, kToolCount> kBehaviours{&kPen, &kLine, &kRectangle, &kFilledRectangle,
+    &kEllipse, &kFilledEllipse, &kFloodFill, &kPicker, &kRectangleSelection, &kColourSelection};
 
 constexpr bool eachInItsPlace()
 {

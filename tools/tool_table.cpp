@@ -194,6 +194,54 @@ constexpr std::string_view kSpoiteGlyph[] = {
     "..................",
 };
 
+// A rectangle of dashes, as the selection shows on the view.
+constexpr std::string_view kRectselGlyph[] = {
+    "....................",
+    "....................",
+    "....................",
+    "...##..##..##..##...",
+    "...#............#...",
+    "................#...",
+    "...#................",
+    "...#............#...",
+    "................#...",
+    "...#................",
+    "...#............#...",
+    "................#...",
+    "...#................",
+    "...#............#...",
+    "................#...",
+    "...#................",
+    "...##..##..##..##...",
+    "....................",
+    "....................",
+    "....................",
+};
+
+// A red patch picked out by dashes around it.
+constexpr std::string_view kColorselGlyph[] = {
+    "....................",
+    "....................",
+    "......##..##........",
+    ".....#......#.......",
+    "....#..rrrr..#......",
+    "......rrrrrr........",
+    "...#.rrrrrrrr.#.....",
+    "...#.rrrrrrrr.#.....",
+    ".....rrrrrrrrr..#...",
+    "....#.rrrrrrrrr.#...",
+    "....#..rrrrrrrr.....",
+    "........rrrrrr..#...",
+    ".....#...rrrr...#...",
+    ".....#.........#....",
+    "........##..##......",
+    "....................",
+    "....................",
+    "....................",
+    "....................",
+    "....................",
+};
+
 // The texts are the design's, to the byte. flood and spoite keep their hints
 // without showing them. spoite's hint has the buttons the wrong way round:
 // the left one takes the colour for the pen. A reader says what the buttons
@@ -211,16 +259,24 @@ constexpr std::array<ToolFacts, kToolCount> kTools{{
     {Tool::flood, "flood", 8, 88, "塗りつぶす", false, 7, "塗りつぶす", "塗りつぶす", "塗りつぶし", kFloodGlyph},
     {Tool::spoite, "spoite", 41, 88, "指定した場所の色を抽出  右クリック ：ペン 、左クリック：ブラシ", false, 8,
         "スポイト", "指定した場所の色を抽出  左クリック：ペン 、右クリック：ブラシ", "スポイト", kSpoiteGlyph},
+    // The selection tools, in a panel of their own below the others.
+    {Tool::rectsel, "rectsel", 8, 4, "範囲選択", true, 9, "範囲選択",
+        "範囲選択  ドラッグ：選択、Shift：追加、右ボタン：除外、選択の中からドラッグ：移動、Ctrl：複製", "範囲選択",
+        kRectselGlyph, ToolPanel::Selection},
+    {Tool::colorsel, "colorsel", 41, 4, "色で選択", true, 0, "色で選択",
+        "色で選択  クリック：つながった同じ色、Shift：画像全体の同じ色、Ctrl：追加、右ボタン：除外", "色で選択",
+        kColorselGlyph, ToolPanel::Selection},
 }};
 
-// Each row stands at its tool's place and its key is the next digit, so a
+// Each row stands at its tool's place and its key is the next digit (0
+// after 9, as on the keyboard), so a
 // tool, its button and its key are looked up by position; each picture is
 // a rectangle.
 constexpr bool wellFormed()
 {
     for (std::size_t i = 0; i < kTools.size(); ++i) {
         const ToolFacts& t = kTools[i];
-        if (static_cast<std::size_t>(t.tool) != i || t.key != static_cast<int>(i) + 1 || t.glyph.empty())
+        if (static_cast<std::size_t>(t.tool) != i || t.key != static_cast<int>(i + 1) % 10 || t.glyph.empty())
             return false;
         for (std::string_view row : t.glyph) {
             if (row.size() != t.glyph.front().size())

@@ -8,13 +8,16 @@
 
 namespace tesmora {
 
+// Which panel a tool's button stands in.
+enum class ToolPanel { Drawing, Selection };
+
 // Everything the editor says and shows about a tool, apart from what it
 // does to the image. Texts are UTF-8.
 struct ToolFacts {
     Tool tool;
     // The button's name, as the window's objects and test traces know it.
     std::string_view name;
-    // The button's top-left corner in the tool panel.
+    // The button's top-left corner in its panel.
     int left;
     int top;
     // The button's hint, and whether its tooltip shows it.
@@ -30,9 +33,10 @@ struct ToolFacts {
     std::string_view stepName;
     // The button's picture as pixel art (tools/pixel_art.h).
     std::span<const std::string_view> glyph;
+    ToolPanel panel = ToolPanel::Drawing;
 };
 
-inline constexpr int kToolCount = 8;
+inline constexpr int kToolCount = 10;
 
 // The tools in the buttons' order, which is Tool's order and the keys'.
 std::span<const ToolFacts, kToolCount> toolTable() noexcept;

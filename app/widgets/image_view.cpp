@@ -145,6 +145,16 @@ void ImageView::paintEvent(QPaintEvent*)
         p.setPen(dashes);
         p.drawRect(frame);
     }
+    if (!m_outline.empty()) {
+        // Black dashes on white, on the grid lines around the selection:
+        // seen on any pixel colour, and never taken for a pixel.
+        p.setPen(QPen(Qt::white, 0));
+        p.drawLines(m_outline.data(), static_cast<int>(m_outline.size()));
+        QPen dashes(Qt::black, 0);
+        dashes.setDashPattern({2, 2});
+        p.setPen(dashes);
+        p.drawLines(m_outline.data(), static_cast<int>(m_outline.size()));
+    }
     if (m_axes.any()) {
         // Magenta dashes on white: the grid line they lie on is never part
         // of the image, and no single colour could be told from a pixel.
@@ -164,6 +174,29 @@ void ImageView::paintEvent(QPaintEvent*)
     }
 }
 
+void ImageView::setSelectionOutline(const Outline& outline)
+{
+    // A grid corner is the top-left of its pixel's cell; the image's far
+    // edge lies on the view's last column and row.
+    const auto at = [this](Point corner) {
+        return QPoint(std::min(corner.x * kZoom, width() - 1), std::min(corner.y * kZoom, height() - 1));
+    };
+    std::vector<QLine> lines;
+    QRegion area;
+    for (const auto* segments : {&outline.horizontal, &outline.vertical}) {
+        for (const GridSegment& s : *segments) {
+            const QLine l(at(s.from), at(s.to));
+            lines.push_back(l);
+            area += QRect(l.p1(), l.p2()).normalized();
+        }
+    }
+    if (lines == m_outline)
+        return;
+    update(m_outlineArea | area);
+    m_outline = std::move(lines);
+    m_outlineArea = area;
+}
+
 QRect ImageView::leftRightAxisArea() const { return m_axes.leftRight ? QRect(width() / 2, 0, 1, height()) : QRect(); }
 
 QRect ImageView::topBottomAxisArea() const { return m_axes.topBottom ? QRect(0, height() / 2, width(), 1) : QRect(); }
@@ -180,7 +213,7 @@ void ImageView::setMirrorAxes(Mirror axes)
 bool ImageView::overlayCrosses(const QRect& area) const
 {
     return keyCursorArea().intersects(area) || leftRightAxisArea().intersects(area) ||
-        topBottomAxisArea().intersects(area);
+        topBottomAxisArea().intersects(area) || m_outlineArea.intersects(area);
 }
 
 QRect ImageView::keyCursorArea() const

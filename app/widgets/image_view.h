@@ -1,9 +1,12 @@
 #pragma once
 
 #include "surface/canvas.h"
+#include "surface/selection_outline.h"
 #include "tools/mirror.h"
 
 #include <QImage>
+#include <QLine>
+#include <QRegion>
 #include <QWidget>
 
 #include <optional>
@@ -43,9 +46,14 @@ public:
     // on screen only, never into a surface.
     void setMirrorAxes(Mirror axes);
     Mirror mirrorAxes() const { return m_axes; }
+    // The selection's outline, on a magnified view: black dashes on white
+    // along the grid lines around the selected pixels, drawn over the
+    // picture on screen only, never into a surface.
+    void setSelectionOutline(const Outline& outline);
+
     // Whether area holds any of what is drawn over the picture (the
-    // keyboard cursor, the axes): such an area is painted by the view's own
-    // paint event, never straight from picture().
+    // keyboard cursor, the axes, the selection's outline): such an area is
+    // painted by the view's own paint event, never straight from picture().
     bool overlayCrosses(const QRect& area) const;
 
     // The image pixel a pointer position on the magnified view is in: the
@@ -84,6 +92,9 @@ private:
     std::vector<Colour> m_taken;
     std::optional<QPoint> m_keyCursor;
     Mirror m_axes;
+    // The outline's lines in view pixels, and the area they cover.
+    std::vector<QLine> m_outline;
+    QRegion m_outlineArea;
 };
 
 } // namespace tesmora

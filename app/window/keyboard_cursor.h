@@ -4,6 +4,7 @@
 #include <QPoint>
 
 class QKeyEvent;
+class QPointingDevice;
 
 namespace tesmora {
 
@@ -20,6 +21,10 @@ public:
     KeyboardCursor(TForm1& form, ImmediateRepaint& repaint) : m_form(form), m_repaint(repaint) { }
 
     void keyDown(QKeyEvent* event);
+
+    // The device the cursor's pointer events come from, so the window can
+    // tell them from the mouse's: a selection made by keys never drags.
+    static const QPointingDevice& device();
 
 private:
     // Moves the cursor by a step in image pixels, as a pointer move to the

@@ -118,7 +118,7 @@ void TForm1::applyDesignedPalette()
 QToolButton* TForm1::makeToolButton(Tool tool)
 {
     const ToolFacts& t = toolFacts(tool);
-    auto* b = new QToolButton(Panel3);
+    auto* b = new QToolButton(t.panel == ToolPanel::Drawing ? static_cast<QWidget*>(Panel3) : Panel5);
     b->setObjectName(QString::fromUtf8(t.name));
     b->setGeometry(t.left, t.top, 32, 28);
     b->setCheckable(true);
@@ -157,6 +157,11 @@ void TForm1::buildControls(QWidget* client)
     brushcolor = place(new Panel(Panel4), "brushcolor", {48, 4, 25, 25});
     transcolor = place(new Panel(client), "transcolor", {296, 225, 81, 25});
     Bevel2 = place(makeBevel(client, QFrame::Sunken), "Bevel2", {296, 256, 81, 17});
+    // Beyond the design: a row below everything designed, in the tool
+    // panel's look, so every designed control keeps its place.
+    Panel5 = place(new Panel(client), "Panel5", {296, 284, 81, 33});
+    rectsel = makeToolButton(Tool::rectsel);
+    colorsel = makeToolButton(Tool::colorsel);
     pos_x = place(new CoordinateLabel(QStringLiteral("X:0"), client), "pos_x", {300, 256, 20, 15});
     pos_y = place(new CoordinateLabel(QStringLiteral("Y:0"), client), "pos_y", {344, 256, 20, 15});
 
@@ -209,21 +214,16 @@ void TForm1::buildMenus()
     History1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     buildShapeMenus();
     buildPaletteMenu();
+    buildSelectionMenu();
 
     N2 = MainMenu1->addMenu(QStringLiteral("ﾍﾙﾌﾟ（&H）"));
     N2->setObjectName(QStringLiteral("N2"));
     N3 = N2->addAction(QStringLiteral("注意"));
     About1 = N2->addAction(QStringLiteral("バージョン情報"));
 
-    Copy1 = new QAction(this);
-    Copy1->setShortcut(QKeySequence::Copy);
-    Paste1 = new QAction(this);
-    Paste1->setShortcut(QKeySequence::Paste);
-    Redo1 = new QAction(this);
-    Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     Quit1 = new QAction(this);
     Quit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    addActions({Copy1, Paste1, Redo1, Quit1});
+    addAction(Quit1);
 
     const std::pair<QAction*, const char*> names[] = {{New1, "New1"}, {Open1, "Open1"}, {Save1, "Save1"},
         {SaveAs1, "SaveAs1"}, {Export1, "Export1"}, {N1, "N1"}, {Exit1, "Exit1"}, {Undo1, "Undo1"},
@@ -314,7 +314,10 @@ void TForm1::Image2MouseDown(QMouseEvent* event)
             replaceColourAt(p);
         return;
     }
-    const PressOutcome outcome = m_document.press(currentTool(), toButton(event->button()), p);
+    const HeldKeys keys{
+        event->modifiers().testFlag(Qt::ShiftModifier), event->modifiers().testFlag(Qt::ControlModifier)};
+    const PressedBy by = event->pointingDevice() == &KeyboardCursor::device() ? PressedBy::Keys : PressedBy::Pointer;
+    const PressOutcome outcome = m_document.press(currentTool(), toButton(event->button()), p, keys, by);
     switch (outcome.pick) {
     case PickEffect::Pen: m_colours.setPen(m_document.state().pen_color); break;
     case PickEffect::Brush: m_colours.setBrush(m_document.image().brush.color); break;
@@ -385,11 +388,31 @@ void TForm1::transcolorMouseUp(QMouseEvent*)
     transcolor->setCaptionColor(Qt::black);
 }
 
-void TForm1::New1Click() { m_documents.newDocument(ColourPanels::kTransparent, m_colours.brush()); }
-void TForm1::Open1Click() { m_documents.open(); }
-void TForm1::Save1Click() { m_documents.save(); }
-void TForm1::SaveAs1Click() { m_documents.saveAs(); }
-void TForm1::Export1Click() { m_documents.exportImage(); }
+void TForm1::New1Click()
+{
+    m_document.putDown();
+    m_documents.newDocument(ColourPanels::kTransparent, m_colours.brush());
+}
+void TForm1::Open1Click()
+{
+    m_document.putDown();
+    m_documents.open();
+}
+void TForm1::Save1Click()
+{
+    m_document.putDown();
+    m_documents.save();
+}
+void TForm1::SaveAs1Click()
+{
+    m_document.putDown();
+    m_documents.saveAs();
+}
+void TForm1::Export1Click()
+{
+    m_document.putDown();
+    m_documents.exportImage();
+}
 
 void TForm1::filename1Click() { m_dialogs.showMessage(info::appTitle(), m_filename1Caption); }
 void TForm1::N3Click() { m_dialogs.showMessage(info::appTitle(), info::noteText()); }
@@ -405,6 +428,7 @@ void TForm1::pos_yMouseMove(QMouseEvent*)
 void TForm1::closeEvent(QCloseEvent* event)
 {
     // Unsaved work is offered for saving; the window stays if it was not saved.
+    m_document.putDown();
     if (m_documents.confirmClose()) {
         // Saved, or thrown away on purpose: nothing is left to recover.
         m_recorder.closeAndRemove();

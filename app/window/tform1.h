@@ -59,7 +59,8 @@ public:
     ~TForm1() override;
 
     static constexpr int kClientWidth = 391;
-    static constexpr int kClientHeight = 284;
+    // The designed 284 and one row more, for the selection tools' panel.
+    static constexpr int kClientHeight = 320;
 
     // Controls, by the names the rest of the editor uses for them.
     ImageView* buck_bmp = nullptr;
@@ -78,6 +79,10 @@ public:
     QToolButton* fillen = nullptr;
     QToolButton* flood = nullptr;
     QToolButton* spoite = nullptr;
+    // The selection tools, in a panel of their own below the designed ones.
+    Panel* Panel5 = nullptr;
+    QToolButton* rectsel = nullptr;
+    QToolButton* colorsel = nullptr;
     Panel* Panel1 = nullptr;
     ImageView* Image1 = nullptr;
     Panel* Panel4 = nullptr;
@@ -118,10 +123,15 @@ public:
     QMenu* N2 = nullptr;
     QAction* N3 = nullptr;
     QAction* About1 = nullptr;
-    // Shortcuts without a menu item: the designed menus keep their items.
+    // Added last to 編集: Redo, the clipboard and the selection.
+    QAction* Redo1 = nullptr;
+    QAction* Cut1 = nullptr;
     QAction* Copy1 = nullptr;
     QAction* Paste1 = nullptr;
-    QAction* Redo1 = nullptr;
+    QAction* Delete1 = nullptr;
+    QAction* SelectAll1 = nullptr;
+    QAction* Deselect1 = nullptr;
+    // A shortcut without a menu item: 終了 has none of its own.
     QAction* Quit1 = nullptr;
 
     // The stroke under way, and the document with its file name and
@@ -164,6 +174,14 @@ public:
     void Export1Click();
     void Copy1Click();
     void Paste1Click();
+    // In tform1_selection.cpp: the selection's commands.
+    void Cut1Click();
+    void Delete1Click();
+    void SelectAll1Click();
+    void Deselect1Click();
+    // Ctrl + arrows, and Return while a piece floats.
+    void nudgeSelection(QPoint step);
+    void putDownSelection();
     void filename1Click();
     void N3Click();
     void About1Click();
@@ -233,6 +251,8 @@ private:
     void buildMenus();
     void buildShapeMenus();
     void buildPaletteMenu();
+    void buildSelectionMenu();
+    void selectionChanged() override;
     void connectHandlers();
     void setCommandsEnabled(bool enabled);
     // In tform1_palette.cpp: the colour panels show the colours, and the

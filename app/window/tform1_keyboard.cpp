@@ -36,8 +36,8 @@ void TForm1::setUpKeyboard()
         b->setFocusPolicy(Qt::TabFocus);
     for (Panel* p : {pencolor, brushcolor, transcolor})
         p->setFocusPolicy(Qt::TabFocus);
-    QWidget* order[] = {
-        Image2, dot, line, rects, fillrects, en, fillen, flood, spoite, pencolor, brushcolor, transcolor};
+    QWidget* order[] = {Image2, dot, line, rects, fillrects, en, fillen, flood, spoite, rectsel, colorsel, pencolor,
+        brushcolor, transcolor};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 

@@ -27,7 +27,8 @@ TEST(StartUp, WindowShowsTheBlankDocumentWithThePenToolDown)
 
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Tesmora ："));
     EXPECT_EQ(f.filename1Caption(), QStringLiteral("ﾌｧｲﾙﾈｰﾑ："));
-    EXPECT_EQ(f.centralWidget()->size(), QSize(391, 284));
+    // The designed 391 x 284 and the selection tools' row below it.
+    EXPECT_EQ(f.centralWidget()->size(), QSize(391, 320));
     EXPECT_EQ(f.minimumSize(), f.maximumSize()) << "the window must not be resizable";
     EXPECT_TRUE(f.dot->isChecked());
     EXPECT_EQ(f.currentTool(), Tool::dot);
@@ -177,17 +178,37 @@ TEST(StartUp, MenusCarryTheirCaptionsAndShortcuts)
     // and the whole-image commands, mirror drawing and the palette after a
     // separator.
     const QList<QAction*> editItems = f.E1->actions();
-    ASSERT_EQ(editItems.size(), 7);
+    ASSERT_EQ(editItems.size(), 17);
     EXPECT_EQ(editItems.mid(0, 3), (QList<QAction*>{f.Undo1, f.N4->menuAction(), f.History1}));
     EXPECT_TRUE(editItems[3]->isSeparator());
-    EXPECT_EQ(editItems.mid(4), (QList<QAction*>{f.Transform1->menuAction(), f.Mirror1->menuAction(), f.Palette1}));
+    EXPECT_EQ(editItems.mid(4, 3), (QList<QAction*>{f.Transform1->menuAction(), f.Mirror1->menuAction(), f.Palette1}));
     EXPECT_EQ(f.Palette1->text(), QStringLiteral("ﾊﾟﾚｯﾄ(&P)..."));
     EXPECT_EQ(f.Palette1->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+    // Redo, the clipboard and the selection, last, each with its keys.
+    for (const int separator : {7, 9, 14})
+        EXPECT_TRUE(editItems[separator]->isSeparator()) << separator;
+    EXPECT_EQ(editItems[8], f.Redo1);
+    EXPECT_EQ(editItems.mid(10, 4), (QList<QAction*>{f.Cut1, f.Copy1, f.Paste1, f.Delete1}));
+    EXPECT_EQ(editItems.mid(15), (QList<QAction*>{f.SelectAll1, f.Deselect1}));
+    const struct {
+        QAction* action;
+        QString text;
+        QList<QKeySequence> keys;
+    } added[] = {
+        {f.Redo1, QStringLiteral("やり直し(&R)"),
+            {QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}},
+        {f.Cut1, QStringLiteral("切り取り(&X)"), {QKeySequence(QStringLiteral("Ctrl+X"))}},
+        {f.Copy1, QStringLiteral("コピー(&C)"), {QKeySequence(QStringLiteral("Ctrl+C"))}},
+        {f.Paste1, QStringLiteral("貼り付け(&I)"), {QKeySequence(QStringLiteral("Ctrl+V"))}},
+        {f.Delete1, QStringLiteral("削除(&D)"), {QKeySequence(QStringLiteral("Del"))}},
+        {f.SelectAll1, QStringLiteral("すべて選択(&A)"), {QKeySequence(QStringLiteral("Ctrl+A"))}},
+        {f.Deselect1, QStringLiteral("選択解除(&N)"), {QKeySequence(QStringLiteral("Ctrl+D"))}},
+    };
+    for (const auto& a : added) {
+        EXPECT_EQ(a.action->text(), a.text);
+        EXPECT_EQ(a.action->shortcuts(), a.keys) << a.text.toStdString();
+    }
     EXPECT_EQ(f.N2->actions(), (QList<QAction*>{f.N3, f.About1}));
-    // Copy and paste are shortcuts of the window only.
-    EXPECT_EQ(f.Copy1->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));
-    EXPECT_EQ(f.Paste1->shortcut(), QKeySequence(QStringLiteral("Ctrl+V")));
-    EXPECT_TRUE(f.Copy1->associatedObjects().contains(&f));
     // The designed face, or the first of its stand-ins that is installed;
     // the face the window then shows is one of them.
     const QStringList faces{QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"),
@@ -202,10 +223,11 @@ TEST(ToolButtons, FormOneExclusiveGroupThatNeverEmpties)
 {
     FormDriver d;
     TForm1& f = *d.form;
-    QToolButton* buttons[] = {f.dot, f.line, f.rects, f.fillrects, f.en, f.fillen, f.flood, f.spoite};
-    const Tool tools[] = {
-        Tool::dot, Tool::line, Tool::rects, Tool::fillrects, Tool::en, Tool::fillen, Tool::flood, Tool::spoite};
-    for (int i = 0; i < 8; ++i) {
+    QToolButton* buttons[] = {
+        f.dot, f.line, f.rects, f.fillrects, f.en, f.fillen, f.flood, f.spoite, f.rectsel, f.colorsel};
+    const Tool tools[] = {Tool::dot, Tool::line, Tool::rects, Tool::fillrects, Tool::en, Tool::fillen, Tool::flood,
+        Tool::spoite, Tool::rectsel, Tool::colorsel};
+    for (int i = 0; i < 10; ++i) {
         d.selectTool(buttons[i]);
         EXPECT_EQ(f.currentTool(), tools[i]);
         // Clicking the button that is down keeps it down.

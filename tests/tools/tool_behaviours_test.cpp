@@ -168,7 +168,7 @@ TEST(PainterSeam, EveryPixelAToolWritesGoesThroughThePainter)
             e.run(facts.tool, gesture);
             EXPECT_EQ(e.surfaces.Image1.writeCount(), writesBefore) << "a pixel written past the painter";
             const bool leftPress = gesture.events.front().button == MouseButton::Left;
-            if (facts.tool == Tool::spoite || !leftPress) {
+            if (facts.tool == Tool::spoite || selects(facts.tool) || !leftPress) {
                 EXPECT_EQ(e.wrapper->writes, 0);
             } else {
                 EXPECT_GT(e.wrapper->writes, 0);
@@ -232,7 +232,7 @@ TEST(PainterSeam, MirrorDrawingGoesThroughThePainterToo)
                 EXPECT_GT(swallowed.wrapper->writes, 0);
             }
             const bool leftPress = gesture.events.front().button == MouseButton::Left;
-            if (facts.tool == Tool::spoite || !leftPress) {
+            if (facts.tool == Tool::spoite || selects(facts.tool) || !leftPress) {
                 EXPECT_EQ(swallowed.wrapper->writes, 0);
             }
 

@@ -38,6 +38,8 @@ QToolButton* buttonFor(TForm1& f, Tool t)
     case Tool::fillen: return f.fillen;
     case Tool::flood: return f.flood;
     case Tool::spoite: return f.spoite;
+    case Tool::rectsel: return f.rectsel;
+    case Tool::colorsel: return f.colorsel;
     }
     return nullptr;
 }

@@ -3,7 +3,7 @@ layout at scale 1, in pixels of its client area (below the menu bar)."""
 
 TITLE = "Tesmora ："
 WINDOW_POS = (213, 106)
-CLIENT_SIZE = (391, 284)
+CLIENT_SIZE = (391, 320)
 
 # Client coordinates of the controls the tests look at or click.
 IMAGE2 = (16, 16)  # magnified view, 256 x 256, 8 screen pixels per image pixel
