@@ -221,12 +221,22 @@ void DocumentCommands::paste(const QMimeData& clipboard)
 {
     if (!picture::holdsPicture(clipboard))
         return;
-    const std::optional<std::vector<Colour>> pixels = picture::fromClipboard(clipboard, kImageSize, kImageSize);
-    if (!pixels) {
+    // At its own size, never stretched, unless it is larger than the image.
+    const std::optional<picture::ClipboardPiece> piece = picture::pieceFromClipboard(clipboard, kImageSize, kImageSize);
+    if (!piece) {
         showError(kCannotPaste);
         return;
     }
-    m_document.replace(*pixels, StepKind::Paste);
+    Surface pasted(piece->width, piece->height, clOlive);
+    pasted.assignPixels(piece->pixels);
+    // Where this editor copied it from, if it still fits there; else the
+    // top-left corner.
+    Point at{0, 0};
+    if (const std::optional<Point> place = piece->place; place && place->x >= 0 && place->y >= 0 &&
+        place->x + piece->width <= kImageSize && place->y + piece->height <= kImageSize)
+        at = *place;
+    // It floats, selected, until it is put down.
+    m_document.pasteFloating(pasted, at);
 }
 
 std::optional<QString> convertFile(const std::string& inPath, const std::string& outPath)

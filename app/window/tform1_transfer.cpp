@@ -15,16 +15,25 @@ namespace tesmora {
 
 void TForm1::Copy1Click()
 {
+    if (m_document.drawing())
+        return;
     // Qt's Wayland plugin would send its own encoding of the toolkit's image
     // for every picture type, our PNG included.
     const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-    QGuiApplication::clipboard()->setMimeData(
-        picture::clipboardData(m_surfaces.Image1, wayland ? picture::QtImage::Withheld : picture::QtImage::Offered)
-            .release());
+    const picture::QtImage qtImage = wayland ? picture::QtImage::Withheld : picture::QtImage::Offered;
+    m_document.putDown();
+    // With a selection, just its pixels, and where they lay.
+    if (const std::optional<Document::Piece> piece = m_document.selectedPiece()) {
+        QGuiApplication::clipboard()->setMimeData(picture::clipboardData(piece->pixels, qtImage, piece->at).release());
+        return;
+    }
+    QGuiApplication::clipboard()->setMimeData(picture::clipboardData(m_surfaces.Image1, qtImage).release());
 }
 
 void TForm1::Paste1Click()
 {
+    if (m_document.drawing())
+        return;
     if (const QMimeData* data = QGuiApplication::clipboard()->mimeData())
         m_documents.paste(*data);
 }

@@ -25,6 +25,9 @@ const QString kPngType = QStringLiteral("image/png");
 const QString kIcoType = QStringLiteral("image/ico");
 const QString kQtImageType = QStringLiteral("application/x-qt-image");
 const QString kImagePrefix = QStringLiteral("image/");
+// Where a copied part of the image lay, as "x,y": private to this editor,
+// and only believed beside the PNG it was copied with.
+const QString kPlaceType = QStringLiteral("application/x-tesmora-place");
 
 // Hands out the PNG and the picture types encoded only when a reader asks
 // for one. It names the toolkit's image type only when told to, and
@@ -32,8 +35,8 @@ const QString kImagePrefix = QStringLiteral("image/");
 // every type's bytes from here.
 class ClipboardPicture final : public QMimeData {
 public:
-    ClipboardPicture(QByteArray png, QByteArray ico, QImage image, QtImage qtImage) :
-        m_png(std::move(png)), m_ico(std::move(ico)), m_image(std::move(image))
+    ClipboardPicture(QByteArray png, QByteArray ico, QImage image, QtImage qtImage, QByteArray place = {}) :
+        m_png(std::move(png)), m_ico(std::move(ico)), m_image(std::move(image)), m_place(std::move(place))
     {
         // The types Qt offers for an image, PNG first, as it lists them.
         m_formats << kPngType;
@@ -44,6 +47,8 @@ public:
             if (!m_formats.contains(type))
                 m_formats << type;
         }
+        if (!m_place.isEmpty())
+            m_formats << kPlaceType;
     }
 
     QStringList formats() const override { return m_formats; }
@@ -62,6 +67,8 @@ protected:
         }
         if (type == kPngType)
             return m_png;
+        if (type == kPlaceType)
+            return m_place;
         // Qt's own ICO would clear the colour of every transparent pixel.
         if (type == kIcoType)
             return m_ico;
@@ -78,6 +85,7 @@ private:
     QByteArray m_png;
     QByteArray m_ico;
     QImage m_image;
+    QByteArray m_place;
     QStringList m_formats;
 };
 
@@ -103,6 +111,28 @@ std::optional<std::vector<Colour>> readBytes(const QByteArray& bytes, int width,
     return readFitted(source, width, height);
 }
 
+std::optional<SizedPicture> readBytesAtMost(const QByteArray& bytes, int maxWidth, int maxHeight)
+{
+    MemorySource source(
+        {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())});
+    return readAtMost(source, maxWidth, maxHeight);
+}
+
+// "x,y" with two small whole numbers, or nothing.
+std::optional<Point> placeOf(const QByteArray& text)
+{
+    const QList<QByteArray> parts = text.split(',');
+    if (parts.size() != 2)
+        return std::nullopt;
+    bool xOk = false;
+    bool yOk = false;
+    const int x = parts[0].toInt(&xOk);
+    const int y = parts[1].toInt(&yOk);
+    if (!xOk || !yOk || x < -4096 || y < -4096 || x > 4096 || y > 4096)
+        return std::nullopt;
+    return Point{x, y};
+}
+
 } // namespace
 
 std::unique_ptr<QMimeData> clipboardData(const Surface& image, QtImage qtImage)
@@ -112,6 +142,41 @@ std::unique_ptr<QMimeData> clipboardData(const Surface& image, QtImage qtImage)
         return QByteArray(reinterpret_cast<const char*>(encoded.data()), static_cast<qsizetype>(encoded.size()));
     };
     return std::make_unique<ClipboardPicture>(bytes(Format::Png), bytes(Format::Ico), toImage(image), qtImage);
+}
+
+std::unique_ptr<QMimeData> clipboardData(const Surface& picture, QtImage qtImage, Point place)
+{
+    const auto bytes = [&](Format format) {
+        const std::vector<std::uint8_t> encoded = encode(picture, format);
+        return QByteArray(reinterpret_cast<const char*>(encoded.data()), static_cast<qsizetype>(encoded.size()));
+    };
+    return std::make_unique<ClipboardPicture>(bytes(Format::Png), bytes(Format::Ico), toImage(picture), qtImage,
+        QByteArray::number(place.x) + ',' + QByteArray::number(place.y));
+}
+
+std::optional<ClipboardPiece> pieceFromClipboard(const QMimeData& data, int maxWidth, int maxHeight)
+{
+    const QStringList formats = data.formats();
+    bool offered = false;
+    std::optional<SizedPicture> picture;
+    for (const char* wanted : kReadTypes) {
+        for (const QString& type : formats) {
+            if (picture || type.compare(QLatin1String(wanted), Qt::CaseInsensitive) != 0)
+                continue;
+            offered = true;
+            picture = readBytesAtMost(data.data(type), maxWidth, maxHeight);
+        }
+    }
+    if (!picture && !offered && formats.contains(kQtImageType))
+        picture = readBytesAtMost(data.data(kQtImageType), maxWidth, maxHeight);
+    if (!picture)
+        return std::nullopt;
+    ClipboardPiece piece{picture->width, picture->height, std::move(picture->pixels), std::nullopt};
+    // Our own copy says where it came from; a picture fitted into the image
+    // lies over all of it anyway.
+    if (formats.contains(kPlaceType) && formats.contains(kPngType))
+        piece.place = placeOf(data.data(kPlaceType));
+    return piece;
 }
 
 bool holdsPicture(const QMimeData& data)

@@ -16,4 +16,16 @@ namespace tesmora::picture {
 // olive; the others keep their colour. Nothing for anything else.
 std::optional<std::vector<Colour>> readFitted(ByteSource& source, int width, int height);
 
+// A picture with its size.
+struct SizedPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<Colour> pixels; // row by row
+};
+
+// The same picture at its own size when it is at most maxWidth x maxHeight,
+// never stretched, and otherwise fitted into maxWidth x maxHeight as
+// readFitted() fits it.
+std::optional<SizedPicture> readAtMost(ByteSource& source, int maxWidth, int maxHeight);
+
 } // namespace tesmora::picture
