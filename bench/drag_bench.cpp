@@ -187,6 +187,28 @@ void dragStepWithinPixel(benchmark::State& state)
 }
 BENCHMARK(dragStepWithinPixel);
 
+// A drag step of a floating piece: a 12 x 12 selection lifted and moved to
+// and fro, each step a new place over the image and the base it passes.
+void dragFloatingPiece(benchmark::State& state)
+{
+    Editor& e = editor();
+    TForm1& f = e.form();
+    QTest::mouseClick(f.rectsel, Qt::LeftButton);
+    e.press(viewPoint(4, 4));
+    e.moveTo(viewPoint(15, 15));
+    e.release(viewPoint(15, 15));
+    e.press(viewPoint(8, 8));
+    const std::array<QPointF, 2> places{viewPoint(14, 10), viewPoint(9, 16)};
+    int step = 0;
+    for (auto _ : state)
+        e.moveTo(places[static_cast<std::size_t>(step++ % 2)]);
+    e.release(places[0]);
+    f.Undo1Click();
+    f.Deselect1Click();
+    QTest::mouseClick(f.dot, Qt::LeftButton);
+}
+BENCHMARK(dragFloatingPiece);
+
 // The same drag steps with mirror drawing on about both axes: each figure
 // and its three mirror images, previews included.
 void dragStepMirrored(benchmark::State& state, QToolButton* TForm1::* button)
