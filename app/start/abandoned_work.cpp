@@ -66,6 +66,9 @@ void offerAbandonedWork(const recovery::JournalFolder& folder, TForm1& form, boo
     // the user removes it. Rather that than a record of journals already
     // reported, which would be one more file to keep right. Several are
     // said in one box, a line each.
+    // A run killed while it adopted a journal left its copy unfinished;
+    // the journal it copied is still there and offered below.
+    recovery::removeUnfinishedCopies(folder);
     QStringList unreadable;
     for (const std::string& name : recovery::setAsideUnreadable(folder))
         unreadable << kUnreadable.arg(QFile::decodeName(QByteArray::fromStdString(folder.path() + '/' + name)));
@@ -88,9 +91,9 @@ void offerAbandonedWork(const recovery::JournalFolder& folder, TForm1& form, boo
             TForm1* window = formTaken ? windowBeside(form) : &form;
             if (window != &form)
                 window->startJournal(&folder);
+            // Its steps go to the window's journal, which takes the old
+            // journal's place once they are all there.
             window->restoreFrom(*history);
-            // Its steps are in this run's journal now.
-            recovery::discardJournal(folder, journal.name);
             if (window != &form)
                 window->show();
             formTaken = true;
