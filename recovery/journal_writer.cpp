@@ -188,6 +188,8 @@ bool JournalWriter::beginAdoption()
         return false;
     }
     m_bytes = 0;
+    // Its first step stands on its own, as a journal's first must.
+    m_packer.reset();
     if (!writeAll(format::fileHeader())) {
         fail();
         return false;
