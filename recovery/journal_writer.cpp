@@ -1,7 +1,6 @@
 #include "recovery/journal_writer.h"
 
 #include "recovery/history.h"
-
 #include "recovery/journal_names.h"
 
 #include <fcntl.h>

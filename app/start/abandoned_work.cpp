@@ -59,6 +59,9 @@ extern "C" void onEndingSignal(int signal)
 
 void offerAbandonedWork(const recovery::JournalFolder& folder, TForm1& form, bool formHoldsAFile, Dialogs& dialogs)
 {
+    // A run killed while it restored a journal left its copy unfinished;
+    // the journal it copied is still there, and offered below.
+    recovery::removeUnfinishedCopies(folder);
     // A journal damaged before its first whole step holds nothing the
     // editor can bring back, but it may hold work the user wants to look
     // for. It is said once, with where it is now: set aside under a name no
@@ -66,9 +69,6 @@ void offerAbandonedWork(const recovery::JournalFolder& folder, TForm1& form, boo
     // the user removes it. Rather that than a record of journals already
     // reported, which would be one more file to keep right. Several are
     // said in one box, a line each.
-    // A run killed while it adopted a journal left its copy unfinished;
-    // the journal it copied is still there and offered below.
-    recovery::removeUnfinishedCopies(folder);
     QStringList unreadable;
     for (const std::string& name : recovery::setAsideUnreadable(folder))
         unreadable << kUnreadable.arg(QFile::decodeName(QByteArray::fromStdString(folder.path() + '/' + name)));
