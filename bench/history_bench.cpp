@@ -15,6 +15,8 @@
 #include <malloc.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 namespace {
@@ -166,6 +168,13 @@ void noisyRecover(benchmark::State& state)
     }
     for (const fs::directory_entry& entry : fs::directory_iterator(temp.root / "state" / "tesmora"))
         name = entry.path().filename().string();
+    // The copy takes the journal's place: each round puts it back.
+    const fs::path journal = temp.root / "state" / "tesmora" / name;
+    std::string bytes;
+    {
+        std::ifstream in(journal, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
     std::size_t kept = 0;
     for (auto _ : state) {
         Recorder recorder;
@@ -177,6 +186,7 @@ void noisyRecover(benchmark::State& state)
         kept = recorder.history().size();
         state.PauseTiming();
         recorder.closeAndRemove();
+        std::ofstream(journal, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         state.ResumeTiming();
     }
     state.counters["steps_kept"] = static_cast<double>(kept);

@@ -73,6 +73,10 @@ public:
     // The same for the newest `count` steps only.
     void forEachOldestFirst(std::size_t count, const std::function<void(const Step&)>& visit) const;
 
+    // The journal the steps with a record are read back from; null when
+    // there is none.
+    const RecordFile* records() const noexcept { return m_records.get(); }
+
     // What the steps take on the heap, near enough to hold the budget to.
     std::size_t memoryBytes() const noexcept { return m_bytes; }
     // How many steps hold their packed image in memory.

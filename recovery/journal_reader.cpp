@@ -2,6 +2,7 @@
 
 #include "disk/regular_file.h"
 #include "recovery/journal_format.h"
+#include "recovery/journal_names.h"
 #include "recovery/record_file.h"
 
 #include <dirent.h>
@@ -20,10 +21,26 @@ namespace tesmora::recovery {
 
 namespace {
 
-bool isJournalName(std::string_view name)
+bool ours(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::geteuid(); }
+
+// A regular file of ours in the folder, opened for reading and locked so no
+// other run adopts or removes it meanwhile; -1 for anything else, and for a
+// file a live run holds.
+int openLocked(const JournalFolder& folder, const std::string& path)
 {
-    return name.size() > 8 && name.starts_with("run-") && name.ends_with(".tsj") &&
-        name.find('/') == std::string_view::npos;
+    // Only a regular file is opened: opening a device or a FIFO may do
+    // things of its own.
+    struct stat st{};
+    const int fd = openRegularFile(folder.fd(), path, Access::Read, st);
+    if (fd < 0)
+        return -1;
+    // A lock we cannot take belongs to a live run: a pid alone says
+    // nothing, pids are reused.
+    if (!ours(st) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 // An abandoned journal opened for reading, locked so no other run adopts or
@@ -36,15 +53,8 @@ public:
     {
         if (!isJournalName(name))
             return std::nullopt;
-        // Only a regular file is opened: opening a device or a FIFO may do
-        // things of its own.
-        struct stat st{};
-        JournalFile file(openRegularFile(folder.fd(), std::string(name), Access::Read, st));
-        if (file.m_fd < 0 || !ours(st))
-            return std::nullopt;
-        // A lock we cannot take belongs to a live run: a pid alone says
-        // nothing, pids are reused.
-        if (::flock(file.m_fd, LOCK_EX | LOCK_NB) != 0)
+        JournalFile file(openLocked(folder, std::string(name)));
+        if (file.m_fd < 0)
             return std::nullopt;
         return file;
     }
@@ -110,8 +120,6 @@ public:
 
 private:
     explicit JournalFile(int fd) : m_fd(fd), m_buffer(kBufferSize, '\0') { }
-
-    static bool ours(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::geteuid(); }
 
     // Large enough for many records per read, and for the largest record.
     static constexpr std::size_t kBufferSize = std::size_t{64} << 10;
@@ -229,6 +237,7 @@ std::vector<JournalSummary> findAbandoned(const JournalFolder& folder)
         summary.name = name;
         summary.damaged = walk(*file, [&summary](format::Payload& payload) {
             ++summary.steps;
+            summary.imageSteps = startsAnImage(payload.info.kind) ? 1 : summary.imageSteps + 1;
             summary.last = std::move(payload.info);
             return true;
         });
@@ -277,7 +286,12 @@ std::optional<History> loadJournal(const JournalFolder& folder, std::string_view
     const int readFd = ::fcntl(file->fd(), F_DUPFD_CLOEXEC, 0);
     if (readFd < 0)
         return std::nullopt;
-    History history(budgetBytes, std::make_shared<const RecordFile>(readFd));
+    // Where it lies, for the run that adopts its steps to take its place.
+    std::optional<JournalOrigin> origin;
+    if (struct stat st{}; ::fstat(folder.fd(), &st) == 0)
+        origin = JournalOrigin{
+            std::string(name), static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    History history(budgetBytes, std::make_shared<const RecordFile>(readFd, std::move(origin)));
     Step step;
     walk(*file, [&](format::Payload& payload) {
         // Every change is applied once here, so one that cannot be is found
@@ -298,9 +312,32 @@ std::optional<History> loadJournal(const JournalFolder& folder, std::string_view
 
 bool discardJournal(const JournalFolder& folder, std::string_view name)
 {
+    if (!isJournalName(name))
+        return false;
+    const std::string path(name);
+    if (struct stat st{}; ::fstatat(folder.fd(), path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+        return true;
     // Opening takes the lock: a live run's journal is never removed.
     std::optional<JournalFile> file = JournalFile::open(folder, name);
-    return file && ::unlinkat(folder.fd(), std::string(name).c_str(), 0) == 0;
+    return file && ::unlinkat(folder.fd(), path.c_str(), 0) == 0;
+}
+
+void removeUnfinishedCopies(const JournalFolder& folder)
+{
+    std::vector<std::string> unfinished;
+    forEachName(folder, [&unfinished](std::string_view name) {
+        if (isFillingName(name))
+            unfinished.emplace_back(name);
+    });
+    for (const std::string& name : unfinished) {
+        // Locked, it is a live run's copy in the making; unlocked, its run
+        // died before the copy took the adopted journal's place.
+        const int fd = openLocked(folder, name);
+        if (fd < 0)
+            continue;
+        ::unlinkat(folder.fd(), name.c_str(), 0);
+        ::close(fd);
+    }
 }
 
 std::vector<std::string> findUnreadable(const JournalFolder& folder)

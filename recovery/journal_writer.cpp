@@ -2,18 +2,16 @@
 
 #include "disk/folder_sync.h"
 #include "recovery/history.h"
+#include "recovery/journal_names.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <cinttypes>
 #include <cstdio>
-#include <ctime>
 #include <system_error>
 #include <utility>
 
@@ -24,17 +22,6 @@ namespace {
 // How long written steps may wait for their sync: long enough that a quick
 // series of strokes shares one, short enough that a power cut loses little.
 constexpr auto kSyncDelay = std::chrono::milliseconds(500);
-
-std::string newJournalName()
-{
-    std::uint64_t random = 0;
-    if (::getrandom(&random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random))
-        random = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    char name[96];
-    std::snprintf(name, sizeof name, "run-%lld-%ld-%016" PRIx64 ".tsj", static_cast<long long>(std::time(nullptr)),
-        static_cast<long>(::getpid()), random);
-    return name;
-}
 
 // The journal just made, opened again for reading on a description of its
 // own, which shares neither the writer's position nor its lock.
@@ -50,6 +37,29 @@ std::shared_ptr<const RecordFile> openForReading(int folderFd, int writerFd, con
         written.st_dev != read.st_dev)
         return nullptr;
     return records;
+}
+
+// The abandoned journal a history was read from, opened and locked, while
+// its name in this folder still holds the very file read and no other run
+// holds it; -1 otherwise (another run discarded or adopted it since).
+int lockInPlace(int folderFd, const RecordFile& adopted)
+{
+    const std::optional<JournalOrigin>& origin = adopted.origin();
+    struct stat folder{};
+    if (!origin || ::fstat(folderFd, &folder) != 0 || folder.st_dev != origin->folderDevice ||
+        folder.st_ino != origin->folderInode)
+        return -1;
+    const int fd = ::openat(folderFd, origin->name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat read{};
+    struct stat now{};
+    if (::fstat(adopted.fd(), &read) != 0 || ::fstat(fd, &now) != 0 || read.st_dev != now.st_dev ||
+        read.st_ino != now.st_ino || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace
@@ -158,6 +168,66 @@ void JournalWriter::append(const Step& step) { appendPacked(step.info, m_packer.
 void JournalWriter::adopt(const History& history)
 {
     history.forEachOldestFirst([this](const Step& step) { append(step); });
+}
+
+bool JournalWriter::beginAdoption()
+{
+    if (m_fd < 0 || m_failed.load() || isFillingName(m_name))
+        return false;
+    // Renamed while locked, as it stays: no scan finds it unlocked under
+    // either name.
+    const std::string filling = m_name + std::string(kFillingSuffix);
+    if (::renameat2(m_folderFd, m_name.c_str(), m_folderFd, filling.c_str(), RENAME_NOREPLACE) != 0) {
+        fail();
+        return false;
+    }
+    m_name = filling;
+    // What it held was the image the adopted steps replace.
+    if (::ftruncate(m_fd, 0) != 0 || ::lseek(m_fd, 0, SEEK_SET) != 0) {
+        fail();
+        return false;
+    }
+    m_bytes = 0;
+    // Its first step stands on its own, as a journal's first must.
+    m_packer.reset();
+    if (!writeAll(format::fileHeader())) {
+        fail();
+        return false;
+    }
+    return true;
+}
+
+void JournalWriter::finishAdoption(const RecordFile* adopted)
+{
+    // A copy that failed stays unfinished: the adopted journal is still the
+    // whole truth, and the copy goes with the window or the next start.
+    if (m_fd < 0 || m_failed.load() || !isFillingName(m_name))
+        return;
+    const std::string own = m_name.substr(0, m_name.size() - kFillingSuffix.size());
+    // On the disk before any name counts it, so a power cut right after
+    // cannot leave the adopted journal's name on a copy not yet written.
+    if (::fdatasync(m_fd) != 0) {
+        fail();
+        return;
+    }
+    // Locked for the rename, so no other run discards or adopts it meanwhile.
+    const int held = adopted ? lockInPlace(m_folderFd, *adopted) : -1;
+    if (held >= 0) {
+        const std::string& place = adopted->origin()->name;
+        // The one moment the copy starts to count is the moment the adopted
+        // journal stops to.
+        if (::renameat(m_folderFd, m_name.c_str(), m_folderFd, place.c_str()) == 0)
+            m_name = place;
+        ::close(held);
+    }
+    // Its own name back, for a journal is named for its run. Failing that,
+    // a copy that took the adopted journal's place is still the one counted,
+    // but one still unfinished would never be.
+    if (::renameat2(m_folderFd, m_name.c_str(), m_folderFd, own.c_str(), RENAME_NOREPLACE) == 0)
+        m_name = own;
+    else if (isFillingName(m_name))
+        fail();
+    ::fsync(m_folderFd);
 }
 
 void JournalWriter::syncLoop()

@@ -44,6 +44,20 @@ public:
     // beginning: a recovered journal's work becomes this run's.
     void adopt(const History& history);
 
+    // Taking in the steps of an abandoned journal (Recorder::adopt), in two
+    // halves around writing them. beginAdoption() empties this journal and
+    // renames it with kFillingSuffix, which no scan counts, so a run killed
+    // while the steps are copied leaves the abandoned journal the one
+    // offered. False, the journal failed, when that cannot be done.
+    bool beginAdoption();
+    // Once every step is written, the copy is synced, then one rename puts
+    // it in place of the abandoned journal adopted was read from, so at no
+    // moment are both of them offered, or neither; a second rename gives it
+    // its own name back. When the abandoned journal is no longer there as it
+    // was read, or another run holds it, the copy only takes its own name.
+    // A copy that failed keeps kFillingSuffix, never counted.
+    void finishAdoption(const RecordFile* adopted);
+
     // This journal read back, for a history whose steps it holds; null when
     // the file could not be opened for reading.
     std::shared_ptr<const RecordFile> records() const noexcept { return m_records; }
@@ -61,6 +75,7 @@ public:
     // Ends the run but keeps the file (a crash path, or tests).
     void close();
 
+    // The name in the journal folder, which an adoption changes.
     const std::string& fileName() const noexcept { return m_name; }
     std::uint64_t bytesWritten() const noexcept { return m_bytes; }
 

@@ -6,15 +6,6 @@
 
 namespace tesmora::recovery {
 
-namespace {
-
-bool startsAnImage(StepKind kind) noexcept
-{
-    return kind == StepKind::New || kind == StepKind::Open || kind == StepKind::Drop;
-}
-
-} // namespace
-
 Recorder::~Recorder()
 {
     if (m_writer)
@@ -93,8 +84,13 @@ void Recorder::adopt(const History& recovered)
     std::size_t start = 0;
     while (start + 1 < recovered.size() && !startsAnImage(recovered.info(start).kind))
         ++start;
+    // This run's journal becomes the copy, in place of the image it held;
+    // the recovered journal stays the one offered until the copy is whole.
+    const bool copying = m_writer && m_writer->beginAdoption();
     m_history.clear();
     recovered.forEachOldestFirst(start + 1, [this](const Step& step) { keep(step); });
+    if (copying)
+        m_writer->finishAdoption(recovered.records());
     if (!m_history.empty()) {
         const StepInfo last = m_history.info(0);
         m_identityPath = last.fileName;

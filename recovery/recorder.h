@@ -60,7 +60,10 @@ public:
 
     // Carries on from a recovered journal: its steps since its image was
     // started or opened become this window's history and are written to this
-    // run's journal, which the history then reads them back from.
+    // run's journal, which the history then reads them back from. That
+    // journal holds them alone, and takes the recovered journal's place once
+    // they are all written (JournalWriter::beginAdoption); without a journal
+    // the recovered one stays, the only place the work is kept.
     void adopt(const History& recovered);
 
     const History& history() const noexcept { return m_history; }

@@ -22,6 +22,13 @@ using Image = std::array<Colour, kPixelCount>;
 using tesmora::kLastStepKind;
 using tesmora::StepKind;
 
+// New, Open and a dropped file start a new image, and with it a new
+// history: the steps before are another image's.
+constexpr bool startsAnImage(StepKind kind) noexcept
+{
+    return kind == StepKind::New || kind == StepKind::Open || kind == StepKind::Drop;
+}
+
 // The file on disk as this run last read or saved it, so a recovery can tell
 // whether the file changed behind the journal's back (see file_identity.h).
 struct FileIdentity {

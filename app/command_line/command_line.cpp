@@ -158,7 +158,7 @@ int listJournals()
         const recovery::JournalSummary& journal = journals[i];
         out << qulonglong(i + 1) << '\t'
             << QDateTime::fromMSecsSinceEpoch(journal.last.timeMs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-            << '\t' << qulonglong(journal.steps) << '\t' << (journal.damaged ? "damaged" : "ok") << '\t'
+            << '\t' << qulonglong(journal.imageSteps) << '\t' << (journal.damaged ? "damaged" : "ok") << '\t'
             << nameInList(journal.last.fileName) << '\n';
     }
     // Not set aside: a listing changes nothing. The window does so at its

@@ -59,6 +59,9 @@ extern "C" void onEndingSignal(int signal)
 
 void offerAbandonedWork(const recovery::JournalFolder& folder, TForm1& form, bool formHoldsAFile, Dialogs& dialogs)
 {
+    // A run killed while it restored a journal left its copy unfinished;
+    // the journal it copied is still there, and offered below.
+    recovery::removeUnfinishedCopies(folder);
     // A journal damaged before its first whole step holds nothing the
     // editor can bring back, but it may hold work the user wants to look
     // for. It is said once, with where it is now: set aside under a name no
@@ -88,9 +91,9 @@ void offerAbandonedWork(const recovery::JournalFolder& folder, TForm1& form, boo
             TForm1* window = formTaken ? windowBeside(form) : &form;
             if (window != &form)
                 window->startJournal(&folder);
+            // Its steps go to the window's journal, which takes the old
+            // journal's place once they are all there.
             window->restoreFrom(*history);
-            // Its steps are in this run's journal now.
-            recovery::discardJournal(folder, journal.name);
             if (window != &form)
                 window->show();
             formTaken = true;

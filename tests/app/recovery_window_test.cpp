@@ -11,6 +11,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,28 @@ TEST(Steps, EachCompletedStepIsKeptOnceAndNothingElse)
     d.dialogs.answers.push_back(false); // do not save
     d.form->New1Click();
     EXPECT_EQ(kindsNewestFirst(history), std::vector{StepKind::New});
+}
+
+// After Save, a pen dot on a pixel of its own colour changes no pixel but
+// makes the image modified again: a step, or a journal whose last step is
+// the Save would be taken for saved work and removed.
+TEST(Steps, AStrokeAfterSaveThatChangesNoPixelIsAStep)
+{
+    QTemporaryDir dir;
+    FormDriver d;
+    click(d, 3, 3);
+    d.dialogs.saveFiles.push_back(dir.filePath(QStringLiteral("dot.bmp")));
+    d.form->SaveAs1Click();
+    ASSERT_EQ(kindsNewestFirst(d.form->history()), (std::vector{StepKind::Save, StepKind::Stroke, StepKind::New}));
+    ASSERT_FALSE(d.form->history().info(0).modified);
+
+    click(d, 3, 3); // black on black
+    EXPECT_TRUE(d.form->document().modified());
+    ASSERT_EQ(d.form->history().size(), 4u);
+    EXPECT_EQ(d.form->history().info(0).kind, StepKind::Stroke);
+    EXPECT_TRUE(d.form->history().info(0).modified);
+    click(d, 3, 3); // and once more is the same: no step
+    EXPECT_EQ(d.form->history().size(), 4u);
 }
 
 TEST(Steps, ARestoredStepComesBackAsANewStepThatUndoTakesBack)
@@ -173,6 +196,50 @@ TEST_F(Journal, TheWorkOfARunThatDiedComesBackWithItsHistory)
     EXPECT_TRUE(sameImage(d.image(), drawn)) << "the checkpoint holds the restored image";
     // The old journal is this run's now: nothing is left to offer.
     EXPECT_TRUE(recovery::findAbandoned(folder).empty());
+}
+
+// Open, 左右反転 and a kill: the list and the journal left by the run that
+// restored it count what the history shows, the Open and the flip, and no
+// step of the blank image each window starts with.
+TEST_F(Journal, ARestoredImageIsCountedAsItsHistoryShowsItBeforeAndAfter)
+{
+    const std::string file = (temp.path() / "flip.bmp").string();
+    {
+        FormDriver d;
+        click(d, 1, 1); // a flip must move a pixel to be a step
+        d.dialogs.saveFiles.push_back(QString::fromStdString(file));
+        d.form->SaveAs1Click();
+    }
+    {
+        FormDriver d;
+        ASSERT_TRUE(d.form->startJournal(&folder));
+        d.form->openAtStart(file);
+        d.form->FlipH1->trigger();
+        d.form->hide(); // killed
+    }
+    const std::vector<StepKind> restored{StepKind::FlipLeftRight, StepKind::Open};
+    std::vector<recovery::JournalSummary> left = recovery::findAbandoned(folder);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].steps, 3u) << "the blank image's New, then Open and the flip";
+    EXPECT_EQ(left[0].imageSteps, restored.size());
+    recovery::Image flipped{};
+    {
+        FormDriver d;
+        ASSERT_TRUE(d.form->startJournal(&folder));
+        d.dialogs.recoveryAnswers.push_back(RecoveryAnswer::Restore);
+        offerAbandonedWork(folder, *d.form, false, d.dialogs);
+        EXPECT_EQ(kindsNewestFirst(d.form->history()), restored);
+        flipped = d.form->history().newestImage();
+        d.form->hide(); // killed too
+    }
+    left = recovery::findAbandoned(folder);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].steps, restored.size()) << "the journal holds the restored steps and nothing before them";
+    EXPECT_EQ(left[0].imageSteps, restored.size());
+    const std::optional<recovery::History> again = recovery::loadJournal(folder, left[0].name);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(kindsNewestFirst(*again), restored);
+    EXPECT_EQ(again->newestImage(), flipped);
 }
 
 TEST_F(Journal, LaterKeepsTheWorkAndDiscardRemovesIt)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -17,6 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include <fcntl.h>
@@ -468,37 +471,88 @@ bool processHasOpen(const std::filesystem::path& file)
     return false;
 }
 
+// How many bytes a thread of this process has read so far, by read(2) and
+// pread(2) alike; nothing where the kernel keeps no such count.
+std::optional<std::uint64_t> bytesReadBy(pid_t thread)
+{
+    std::ifstream io("/proc/self/task/" + std::to_string(thread) + "/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:")
+            return value;
+    }
+    return std::nullopt;
+}
+
 TEST_F(Commands, AFileThatShrinksWhileItIsReadOpensWithThePixelsThatWereThere)
 {
     // The largest 64-bit picture: 2 GiB of pixels, sparse on disk, which
-    // take a while to read.
+    // take a while to read. Fitted into 32 x 32, each image pixel is the AND
+    // of 512 x 512. The rows are stored bottom first: the 512 that make the
+    // image's bottom row are read first, those of its top row last.
+    constexpr int kSide = 16384;
+    constexpr std::int64_t kRowBytes = std::int64_t{kSide} * 8;
+    constexpr int kBlock = kSide / 32;
+    constexpr std::int64_t kPixelsAt = 54;
     const QString file = path(QStringLiteral("shrinking.bmp"));
-    std::vector<std::uint8_t> header(54, 0);
-    const auto put = [&](std::size_t at, std::uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            header[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    std::vector<std::uint8_t> header(kPixelsAt, 0);
+    const auto put = [](std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t v, int count) {
+        for (int i = 0; i < count; ++i)
+            bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
     };
     header[0] = 'B';
     header[1] = 'M';
-    put(10, 54, 4);
-    put(14, 40, 4);
-    put(18, 16384, 4);
-    put(22, 16384, 4);
-    put(26, 1, 2);
-    put(28, 64, 2);
-    writeFile(file, QByteArray(reinterpret_cast<const char*>(header.data()), 54));
-    ASSERT_TRUE(QFile::resize(file, 54 + std::int64_t{16384} * 16384 * 8));
+    put(header, 10, kPixelsAt, 4);
+    put(header, 14, 40, 4);
+    put(header, 18, kSide, 4);
+    put(header, 22, kSide, 4);
+    put(header, 26, 1, 2);
+    put(header, 28, 64, 2);
+    writeFile(file, QByteArray(reinterpret_cast<const char*>(header.data()), kPixelsAt));
+    ASSERT_TRUE(QFile::resize(file, kPixelsAt + kRowBytes * kSide));
 
-    // Once Open has the file, the file is cut to 4 KiB under it.
-    const std::filesystem::path canonical = std::filesystem::canonical(file.toStdString());
+    // The four leftmost blocks of the image's bottom and top rows hold a
+    // colour each. No byte of theirs is zero and no two pixels are alike: a
+    // channel at or above 1.0 reads as 255, a negative one as 0.
+    const std::string name = QFile::encodeName(file).toStdString();
+    const int out = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(out, 0);
+    const auto paint = [&](const std::array<Colour, 4>& colours, int firstRow) {
+        std::vector<std::uint8_t> row(std::size_t{4} * kBlock * 8);
+        for (int r = firstRow; r < firstRow + kBlock; ++r) {
+            for (std::size_t x = 0; x < 4 * kBlock; ++x) {
+                const Colour c = colours[x / kBlock];
+                const auto unique =
+                    static_cast<std::uint32_t>((static_cast<std::size_t>(r) * 4 * kBlock + x) % 0x1000 * 2);
+                const std::uint8_t channels[4] = {blueOf(c), greenOf(c), redOf(c), 255}; // alpha last
+                for (std::size_t i = 0; i < 4; ++i)
+                    put(row, x * 8 + i * 2, (channels[i] != 0 ? 0x2001u : 0x8001u) + unique, 2);
+            }
+            ASSERT_EQ(::pwrite(out, row.data(), row.size(), static_cast<off_t>(kPixelsAt + r * kRowBytes)),
+                static_cast<ssize_t>(row.size()));
+        }
+    };
+    const std::array<Colour, 4> bottom{rgb(255, 0, 0), rgb(0, 255, 0), rgb(0, 0, 255), clWhite};
+    paint(bottom, 0);
+    paint({rgb(255, 255, 0), rgb(0, 255, 255), rgb(255, 0, 255), clWhite}, kSide - kBlock);
+    ::close(out);
+
+    // Once Open has read the bottom row's pixels, and well before it comes
+    // to the top row's, the file is cut to 4 KiB under it. The reader is
+    // this thread: its count of bytes read says how far it has come, with
+    // room for the little it reads besides.
+    const pid_t reader = ::gettid();
+    const std::optional<std::uint64_t> before = bytesReadBy(reader);
+    if (!before)
+        GTEST_SKIP() << "this kernel counts no bytes read per thread";
+    const std::uint64_t bottomRead = *before + kPixelsAt + kBlock * kRowBytes + (std::uint64_t{16} << 20);
+    const std::filesystem::path canonical = std::filesystem::canonical(name);
     std::atomic<bool> cutWhileOpen{false};
     std::jthread cutter([&](std::stop_token stop) {
-        while (!stop.stop_requested() && !processHasOpen(canonical))
+        while (!stop.stop_requested() && bytesReadBy(reader).value_or(0) < bottomRead)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (stop.stop_requested())
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (::truncate(canonical.c_str(), 4096) == 0)
+        if (!stop.stop_requested() && ::truncate(canonical.c_str(), 4096) == 0)
             cutWhileOpen = processHasOpen(canonical);
     });
     d.dialogs.openFiles.push_back(file);
@@ -507,12 +561,14 @@ TEST_F(Commands, AFileThatShrinksWhileItIsReadOpensWithThePixelsThatWereThere)
     cutter.join();
 
     EXPECT_TRUE(cutWhileOpen) << "the file was not cut while Open read it";
-    // Pixels past the end of a file read as 0, black at 64 bits.
     ASSERT_EQ(d.dialogs.kinds(), QList<Kind>{Kind::OpenFile});
     EXPECT_EQ(title(), QStringLiteral("Tesmora ：") + file);
+    // The bottom row as it was read; pixels past the end of the file read
+    // as 0, black at 64 bits, and so does every block that holds any.
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
-            ASSERT_EQ(d.image().GetPixel(x, y), clBlack) << x << "," << y;
+            ASSERT_EQ(d.image().GetPixel(x, y), y == 31 && x < 4 ? bottom[static_cast<std::size_t>(x)] : clBlack)
+                << x << "," << y;
 }
 
 TEST_F(Commands, FailedSaveAsShowsTheErrorAndKeepsTheImageModified)

@@ -150,6 +150,21 @@ def check_recovery(binary, write_journal, base_env, expect):
                "a refused folder is left as it was")
 
 
+def check_listed_steps(binary, write_journal, base_env, expect):
+    """--recover-list counts the steps the restored history shows: a window
+    that opened a file keeps none of the blank image it started with."""
+    with tempfile.TemporaryDirectory() as folder:
+        state = os.path.join(folder, "state")
+        env = dict(base_env, XDG_STATE_HOME=state)
+        made = subprocess.run([write_journal, state, "6", "1765000000000", "/home/u/b.bmp", "--opened"],
+                              capture_output=True, timeout=60)
+        out = subprocess.run([binary, "--recover-list"], env=env, capture_output=True, text=True, timeout=60,
+                             stdin=subprocess.DEVNULL)
+        fields = out.stdout.rstrip("\n").split("\t")
+        expect(made.returncode == 0 and out.returncode == 0 and len(fields) == 5 and fields[2] == "5",
+               f"--recover-list counts an opened image's 5 steps, not its journal's 6: {out.stdout!r}")
+
+
 def main():
     binary = os.path.abspath(sys.argv[1])
     write_journal = os.path.abspath(sys.argv[2])
@@ -241,6 +256,7 @@ def main():
                f"a missing name shows decoded for reading: {out.stderr.decode(errors='replace').strip()}")
 
     check_recovery(binary, write_journal, env, expect)
+    check_listed_steps(binary, write_journal, env, expect)
 
     return 1 if failures else 0
 

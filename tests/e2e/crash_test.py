@@ -20,12 +20,19 @@ normal close, which leaves no journal behind, and a file rewritten behind
 the killed program's back with its old modification time put back, which
 Save must not write over.
 
-Usage: crash_test.py PATH_TO_TESMORA
+With --long-restore, the run is instead one of restores killed: a journal
+of 3,000 steps, as write_abandoned_journal leaves it, is restored with 復元
+and the program killed a moment later, while it may still be copying the
+steps into its own journal. Whenever the kill lands, --recover-list and the
+next start must offer one image, the journal's last, and nothing else.
+
+Usage: crash_test.py PATH_TO_TESMORA [--long-restore PATH_TO_WRITE_ABANDONED_JOURNAL]
 Environment: TESMORA_CRASH_SEED repeats a run's random choices (a run
 prints the one it drew); TESMORA_CRASH_KILLS sets the number of SIGKILL
-cycles (200); TESMORA_CRASH_LAST_CYCLE=N ends the run after cycle N;
-TESMORA_E2E_KEEP keeps the work folder. A failure prints the one command
-line that runs it again, up to the cycle of its first failure.
+cycles (200), TESMORA_CRASH_RESTORES that of killed restores (12);
+TESMORA_CRASH_LAST_CYCLE=N ends the run after cycle N; TESMORA_E2E_KEEP
+keeps the work folder. A failure prints the one command line that runs it
+again, up to the cycle of its first failure.
 Exit status 0 on success, 1 on a failure, 77 when the tools are missing or
 the program keeps no journal at all (it has no recovery question to ask);
 in CI (CI=true) those are failures too.
@@ -58,6 +65,9 @@ BOX_TEXT = "前回 保存されずに終わったイメージがあります。�
 
 KILLS = int(os.environ.get("TESMORA_CRASH_KILLS", "200"))
 LAST_CYCLE = int(os.environ.get("TESMORA_CRASH_LAST_CYCLE") or 0)
+RESTORES = int(os.environ.get("TESMORA_CRASH_RESTORES", "12"))
+# The steps of the long journal whose restores are killed.
+LONG_STEPS = 3000
 # How long a window may show something other than an allowed image before
 # that counts as wrong: the restore happens before the window shows, so
 # only painting stands between the two.
@@ -196,6 +206,7 @@ class Harness:
                 "discarded",
                 "signals",
                 "X server kills",
+                "killed mid-copy",
                 "failures",
             ),
             0,
@@ -281,18 +292,7 @@ class Harness:
         """Starts the program and answers every recovery question before its
         main window shows: the first with answer, any further one with 破棄
         (one journal is all a cycle leaves). Returns how many were asked."""
-        self.keep_journals()
-        self.log.write(f"\n=== cycle {cycle}: start on {self.x.display}\n".encode())
-        self.log.flush()
-        self.proc = subprocess.Popen(
-            [self.binary, *args],
-            env=dict(self.env, DISPLAY=self.x.display),
-            cwd=self.workdir,
-            stdout=self.log,
-            stderr=subprocess.STDOUT,
-            preexec_fn=die_with_parent,
-        )
-        self.counts["starts"] += 1
+        self.spawn(cycle, args)
         answered = set()
         asked = 0
         deadline = time.monotonic() + TIMEOUT
@@ -327,6 +327,20 @@ class Harness:
             time.sleep(POLL)
         self.find_client()
         return asked
+
+    def spawn(self, cycle, args=()):
+        self.keep_journals()
+        self.log.write(f"\n=== cycle {cycle}: start on {self.x.display}\n".encode())
+        self.log.flush()
+        self.proc = subprocess.Popen(
+            [self.binary, *args],
+            env=dict(self.env, DISPLAY=self.x.display),
+            cwd=self.workdir,
+            stdout=self.log,
+            stderr=subprocess.STDOUT,
+            preexec_fn=die_with_parent,
+        )
+        self.counts["starts"] += 1
 
     def wait_gone(self, window, cycle):
         def gone():
@@ -656,6 +670,130 @@ class Harness:
         self.x.stop()
 
 
+# ------------------------------------------------------------ killed restores
+
+
+def long_journal_image():
+    """Image1's rows, as bytes, after the last step of a journal that
+    write_abandoned_journal wrote with LONG_STEPS steps: step k paints
+    pixel (k - 1) mod 1024."""
+    pixels = [list(OLIVE) * 32 for _ in range(32)]
+    for k in range(1, LONG_STEPS):
+        y, x = divmod((k - 1) % 1024, 32)
+        pixels[y][3 * x : 3 * x + 3] = [k % 256, 2 * k % 256, 255 - k % 256]
+    return [bytes(row) for row in pixels]
+
+
+def restore_and_kill(h, cycle, delay):
+    """Starts the program, answers its one question with 復元 and kills it
+    delay seconds later, whether or not its window shows by then; with no
+    delay, once its main window shows. Returns how long after the answer
+    the kill came."""
+    h.spawn(cycle)
+
+    def answered():
+        h.alive("before it asked")
+        boxes = h.search(f"^{BOX_TITLE}$")
+        if not boxes:
+            return False, "no question yet"
+        # The box may still be mapping; focusing it fails until it is viewable.
+        out = subprocess.run(
+            ["xdotool", "windowfocus", "--sync", str(boxes[0]), "key", "Return"],
+            env=h.x.env,
+            capture_output=True,
+            timeout=TIMEOUT,
+        )
+        return out.returncode == 0, "the question could not be focused"
+
+    wait_until(answered, f"cycle {cycle}: the question to be answered")
+    sent = time.monotonic()
+    if delay is None:
+        wait_until(lambda: h.alive("while restoring") or h.search("^Tesmora"), f"cycle {cycle}: the restored window")
+    else:
+        time.sleep(delay)
+    took = time.monotonic() - sent
+    h.kill(signal.SIGKILL)
+    h.counts["SIGKILL"] += 1
+    return took
+
+
+def recover_list(h):
+    out = subprocess.run(
+        [h.binary, "--recover-list"], env=h.env, capture_output=True, timeout=TIMEOUT, stdin=subprocess.DEVNULL
+    )
+    return out.returncode, out.stdout.decode(errors="replace"), out.stderr.decode(errors="replace")
+
+
+def long_restore_run(h, write_journal):
+    """Restores of a long journal, killed at random moments, and the start
+    after each: one image offered, the journal's last."""
+    want = long_journal_image()
+    # The menu is measured on a blank image.
+    h.start(0, answer="d")
+    h.kill(signal.SIGKILL)
+    # When the kills may come, after 復元: the first restore is let finish
+    # and timed, and the bounds then close in on the copy, kill by kill,
+    # from what each one left: the journal restored and the run's own
+    # (before the copy), the journal restored and the copy unfinished (in
+    # the middle of it), or the copy alone (after it).
+    lo = hi = None
+    for cycle in range(0, RESTORES + 1):
+        for name in os.listdir(h.journal_folder):
+            os.unlink(os.path.join(h.journal_folder, name))
+        made = subprocess.run(
+            [write_journal, h.state, str(LONG_STEPS), str(int(time.time() * 1000))], capture_output=True, timeout=60
+        )
+        if made.returncode != 0:
+            raise Failure(f"write_abandoned_journal failed: {made.stderr.decode(errors='replace')}")
+        restored_name = made.stdout.decode().strip()
+        delay = None
+        if hi is not None:
+            # A little wider each time: no two runs take quite as long.
+            lo, hi = 0.8 * lo, 1.25 * hi + 0.002
+            delay = h.rng.uniform(lo, hi)
+        took = restore_and_kill(h, cycle, delay)
+        left = sorted(os.listdir(h.journal_folder))
+        if hi is None:
+            lo, hi = 0.0, took
+        elif restored_name not in left:
+            hi = took
+        elif any(name.endswith(".filling") for name in left):
+            h.counts["killed mid-copy"] += 1
+        else:
+            lo = took
+        what = f"cycle {cycle}: killed {took:.3f} s after 復元, leaving {left}"
+
+        status, listed, errors = recover_list(h)
+        lines = listed.splitlines()
+        fields = lines[0].split("\t") if len(lines) == 1 else []
+        if status != 0 or len(fields) != 5 or fields[2] != str(LONG_STEPS) or errors:
+            h.fail(f"{what}: --recover-list says {listed!r} {errors!r}, not one image of {LONG_STEPS} steps")
+
+        if h.start(cycle) != 1:
+            h.fail(f"{what}: the next start did not offer the image once")
+            h.kill(signal.SIGKILL)
+            continue
+        h.counts["restores offered"] += 1
+
+        def restored():
+            h.alive("while showing the restored image")
+            shot = h.x.screenshot()
+            h.last_shot = shot
+            return image1_rows(shot, h.client) == want, "Image1 shows another image"
+
+        try:
+            wait_until(restored, f"{what}: the journal's last image", IMAGE_TIMEOUT)
+        except Failure as e:
+            h.fail(str(e))
+        # The restoring run's journal alone: what the killed one left is gone.
+        now = os.listdir(h.journal_folder)
+        if len(now) != 1 or not now[0].endswith(".tsj"):
+            h.fail(f"{what}: the next start left {sorted(now)}")
+        h.kill(signal.SIGKILL)
+        print(f"   {what}: the start after restored it", flush=True)
+    print(f"ok   {RESTORES} restores of {LONG_STEPS} steps killed", flush=True)
+
+
 def remove_stale_display(server):
     """A killed Xvfb leaves its lock and socket; they go when they are its."""
     number = server.display.lstrip(":")
@@ -738,10 +876,11 @@ def replay_command(seed, cycle, binary):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) not in (2, 4) or (len(sys.argv) == 4 and sys.argv[2] != "--long-restore"):
         print(__doc__, file=sys.stderr)
         return 2
     binary = os.path.abspath(sys.argv[1])
+    write_journal = os.path.abspath(sys.argv[3]) if len(sys.argv) == 4 else None
     code = missing_tools_exit_code(NEEDED)
     if code is not None:
         return code
@@ -755,7 +894,11 @@ def main():
     started = time.monotonic()
     try:
         h = Harness(binary, workdir, rng)
-        run(h)
+        h = Harness(binary, workdir, rng)
+        if write_journal:
+            long_restore_run(h, write_journal)
+        else:
+            run(h)
     except LastCycleDone:
         print(f"stopped after cycle {h.cycle}, as TESMORA_CRASH_LAST_CYCLE={LAST_CYCLE} asks", flush=True)
     except (Failure, subprocess.TimeoutExpired) as e:

@@ -1,14 +1,16 @@
 // Leaves a journal behind as a run that was killed does, for the command
 // line's tests:
 //
-//     write_abandoned_journal STATE_HOME STEPS LAST_TIME_MS [FILE_NAME] [--saved]
+//     write_abandoned_journal STATE_HOME STEPS LAST_TIME_MS [FILE_NAME] [--saved] [--opened]
 //
 // The journal goes to STATE_HOME/tesmora. Its first step is a New, all
 // olive; step k (1 … STEPS - 1) paints pixel k - 1, in row-major order, in
 // rgb(k % 256, 2k % 256, 255 - k % 256). Steps are a second apart, the last
 // at LAST_TIME_MS; every step but the first is unsaved, and with --saved the
-// last is a Save. The journal's file name is printed. Exiting releases the
-// lock, so the journal counts as abandoned at once.
+// last is a Save. With --opened the second step is an Open of FILE_NAME,
+// saved and painting nothing, instead of a stroke: the image's history
+// starts there, as a window's does once it opens a file. The journal's file name is printed. Exiting
+// releases the lock, so the journal counts as abandoned at once.
 
 #include "recovery/journal_folder.h"
 #include "recovery/journal_writer.h"
@@ -28,7 +30,8 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: write_abandoned_journal STATE_HOME STEPS LAST_TIME_MS [FILE_NAME] [--saved]\n", stderr);
+    std::fputs(
+        "usage: write_abandoned_journal STATE_HOME STEPS LAST_TIME_MS [FILE_NAME] [--saved] [--opened]\n", stderr);
     return 2;
 }
 
@@ -36,15 +39,18 @@ int usage()
 
 int main(int argc, char* argv[])
 {
-    if (argc < 4 || argc > 6)
+    if (argc < 4 || argc > 7)
         return usage();
     const int steps = std::atoi(argv[2]);
     const long long lastTime = std::atoll(argv[3]);
     std::string fileName;
     bool saved = false;
+    bool startsWithOpen = false;
     for (int i = 4; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--saved")
             saved = true;
+        else if (std::string_view(argv[i]) == "--opened")
+            startsWithOpen = true;
         else
             fileName = argv[i];
     }
@@ -71,6 +77,9 @@ int main(int argc, char* argv[])
     for (int k = 0; k < steps; ++k) {
         if (k == 0) {
             step.info.kind = StepKind::New;
+        } else if (startsWithOpen && k == 1) {
+            step.info.kind = StepKind::Open;
+            step.info.tool.reset();
         } else if (saved && k == steps - 1) {
             step.info.kind = StepKind::Save;
             step.info.tool.reset();
@@ -81,7 +90,7 @@ int main(int argc, char* argv[])
             step.image[(n - 1) % kPixelCount] = rgb(static_cast<std::uint8_t>(n % 256),
                 static_cast<std::uint8_t>(2 * n % 256), static_cast<std::uint8_t>(255 - n % 256));
         }
-        step.info.modified = k > 0 && !(saved && k == steps - 1);
+        step.info.modified = k > 0 && !(startsWithOpen && k == 1) && !(saved && k == steps - 1);
         step.info.timeMs = lastTime - static_cast<long long>(steps - 1 - k) * 1000;
         writer->append(step);
     }

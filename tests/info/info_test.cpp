@@ -1,7 +1,9 @@
 #include "core/application.h"
 #include "tests/support/form_driver.h"
 
+#include <QFile>
 #include <QHelpEvent>
+#include <QTemporaryDir>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -67,16 +69,37 @@ TEST(InformationMessages, ShowTheirTextsInTheSimpleBox)
 
 TEST(InformationMessages, ChangeNeitherImageNorState)
 {
+    // A named document, drawn on since it was saved: a message that started
+    // a new one, or saved this one, would show.
     FormDriver d;
     TForm1& f = *d.form;
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("drawn.bmp"));
+    const auto dot = [&d](int x, int y) {
+        d.press(FormDriver::pixel(x, y));
+        d.release(FormDriver::pixel(x, y));
+    };
+    dot(3, 4);
+    d.dialogs.saveFiles.push_back(saved);
+    f.SaveAs1->trigger();
+    dot(20, 9);
+    const std::string name = f.document().file_name();
+    ASSERT_EQ(name, QFile::encodeName(saved).toStdString());
+    ASSERT_TRUE(f.document().modified());
     const std::vector<Colour> before(d.image().pixels().begin(), d.image().pixels().end());
+    ASSERT_EQ(d.image().GetPixel(3, 4), clBlack);
+    ASSERT_EQ(d.image().GetPixel(20, 9), clBlack);
+    const std::size_t steps = f.history().size();
+
     f.filename1->trigger();
     f.N3->trigger();
     f.About1->trigger();
     QTest::mouseMove(f.pos_x, QPoint(2, 2));
     EXPECT_TRUE(std::equal(before.begin(), before.end(), d.image().pixels().begin()));
-    EXPECT_FALSE(f.document().modified());
-    EXPECT_EQ(f.document().file_name(), "");
+    EXPECT_TRUE(f.document().modified());
+    EXPECT_EQ(f.document().file_name(), name);
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Tesmora ：") + saved);
+    EXPECT_EQ(f.history().size(), steps) << "a message is no step";
 }
 
 } // namespace

@@ -46,6 +46,16 @@ const Change kChanges[] = {
         [](const fs::path& file) { testing::rewriteInPlaceKeepingTime(file, someBytes('b')); }, false, true},
     {"its own bytes written again, the old time put back",
         [](const fs::path& file) { testing::rewriteInPlaceKeepingTime(file, someBytes('a')); }, true, true},
+    // The time alone tells a file of more than kMaxDigestedBytes, and any
+    // file in a journal written before digests were kept.
+    {"touched: only its time moves on",
+        [](const fs::path& file) {
+            timespec later = modificationTime(file);
+            later.tv_sec += 5;
+            const timespec times[2] = {{0, UTIME_OMIT}, later};
+            ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+        },
+        false, false},
     {"made readable by others",
         [](const fs::path& file) { fs::permissions(file, fs::perms::others_read, fs::perm_options::add); }, true, true},
     {"grown", [](const fs::path& file) { testing::writeFile(file, someBytes('a') + "more"); }, false, false},

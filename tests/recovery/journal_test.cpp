@@ -9,7 +9,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <regex>
 
 namespace tesmora::recovery {
@@ -172,6 +174,97 @@ TEST(Journal, AdoptedStepsBecomeThisRunsBeginning)
     expectRecovered(folder, writer->fileName(), steps);
 }
 
+// A run that adopts a journal fills its own under a name no scan counts,
+// and only a whole copy takes the adopted journal's place: a copy cut short
+// at any step leaves the adopted journal the one offered, as it was, and
+// goes at the next start; one still being filled is another run's, and is
+// left alone.
+TEST(Journal, ACopyCountsForNothingUntilItIsWholeAndThenTakesTheAdoptedJournalsPlace)
+{
+    TempFolder temp;
+    JournalFolder folder = openFolder(temp);
+    const std::vector<Step> steps = someSteps(70);
+    std::string adopted;
+    {
+        std::unique_ptr<JournalWriter> crashed = newWriter(folder);
+        for (const Step& step : steps)
+            crashed->append(step);
+        adopted = crashed->fileName();
+    } // the run ends without closing its window
+    const std::string bytes = testing::readFile(temp.journals() / adopted);
+
+    const auto filesInFolder = [&temp] {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(temp.journals()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (const std::size_t copied : {std::size_t{0}, std::size_t{1}, std::size_t{35}, steps.size()}) {
+        SCOPED_TRACE(copied);
+        std::optional<History> history = loadJournal(folder, adopted);
+        ASSERT_TRUE(history);
+        std::unique_ptr<JournalWriter> copy = newWriter(folder);
+        copy->append(stepNumber(0)); // the blank image a window starts with
+        const std::string own = copy->fileName();
+        ASSERT_TRUE(copy->beginAdoption());
+        EXPECT_EQ(copy->fileName(), own + ".filling");
+        for (std::size_t n = 0; n < copied; ++n)
+            copy->append(steps[n]);
+
+        // Another run starting meanwhile sees the adopted journal alone and
+        // leaves the copy in the making be.
+        removeUnfinishedCopies(folder);
+        std::vector<std::string> both{adopted, own + ".filling"};
+        std::sort(both.begin(), both.end());
+        EXPECT_EQ(filesInFolder(), both);
+        std::vector<JournalSummary> found = findAbandoned(folder);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].name, adopted);
+        EXPECT_TRUE(findUnreadable(folder).empty());
+
+        copy->close(); // killed before the copy was whole
+        found = findAbandoned(folder);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].name, adopted);
+        EXPECT_EQ(found[0].steps, steps.size());
+        removeUnfinishedCopies(folder);
+        EXPECT_EQ(filesInFolder(), std::vector{adopted});
+        EXPECT_EQ(testing::readFile(temp.journals() / adopted), bytes);
+    }
+
+    // A whole copy: the adopted journal is gone the moment the copy counts,
+    // and the copy has its own name and nothing but the adopted steps.
+    std::optional<History> history = loadJournal(folder, adopted);
+    ASSERT_TRUE(history);
+    std::unique_ptr<JournalWriter> copy = newWriter(folder);
+    copy->append(stepNumber(0));
+    const std::string own = copy->fileName();
+    ASSERT_TRUE(copy->beginAdoption());
+    copy->adopt(*history);
+    copy->finishAdoption(history->records());
+    EXPECT_EQ(copy->fileName(), own);
+    EXPECT_EQ(filesInFolder(), std::vector{own});
+    EXPECT_TRUE(findAbandoned(folder).empty()) << "the copy is live";
+    EXPECT_TRUE(discardJournal(folder, adopted)) << "gone already";
+    EXPECT_FALSE(discardJournal(folder, own)) << "live";
+    copy->close();
+    expectRecovered(folder, own, steps);
+
+    // The adopted journal discarded by another run meanwhile: the copy
+    // still counts, under its own name.
+    history = loadJournal(folder, own);
+    ASSERT_TRUE(history);
+    copy = newWriter(folder);
+    const std::string next = copy->fileName();
+    ASSERT_TRUE(copy->beginAdoption());
+    copy->adopt(*history);
+    ASSERT_TRUE(discardJournal(folder, own));
+    copy->finishAdoption(history->records());
+    copy->close();
+    expectRecovered(folder, next, steps);
+}
+
 TEST(Journal, TheMostRecentWorkIsListedFirst)
 {
     TempFolder temp;
@@ -230,19 +323,33 @@ TEST(Journal, TheSyncThreadStopsWhateverItIsDoing)
     JournalFolder folder = openFolder(temp);
     // Closed at once, mid-wait, with and without steps pending, removed or
     // kept: each must join its thread and leave a whole file or none.
+    std::map<std::string, std::size_t> kept; // name, steps
     for (int round = 0; round < 12; ++round) {
         std::unique_ptr<JournalWriter> writer = newWriter(folder);
-        for (int n = 0; n < round % 4; ++n)
+        const int steps = round % 4;
+        for (int n = 0; n < steps; ++n)
             writer->append(stepNumber(n));
         if (round % 3 == 1)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (round % 2 == 0)
+        if (round % 2 == 0) {
             writer->closeAndRemove();
-        else
+        } else {
+            kept[writer->fileName()] = static_cast<std::size_t>(steps);
             writer.reset();
+        }
     }
-    for (const JournalSummary& summary : findAbandoned(folder))
+    std::size_t files = 0;
+    for ([[maybe_unused]] const fs::directory_entry& entry : fs::directory_iterator(temp.journals()))
+        ++files;
+    EXPECT_EQ(files, kept.size()) << "every kept journal, and none removed";
+    const std::vector<JournalSummary> found = findAbandoned(folder);
+    std::map<std::string, std::size_t> left;
+    for (const JournalSummary& summary : found) {
         EXPECT_FALSE(summary.damaged) << summary.name;
+        left[summary.name] = summary.steps;
+    }
+    std::erase_if(kept, [](const auto& journal) { return journal.second == 0; }); // nothing to offer
+    EXPECT_EQ(left, kept);
 }
 
 TEST(Journal, WritesReachTheFileBeforeAppendReturns)

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <csignal>
 #include <random>
 
 namespace tesmora::recovery {
@@ -118,6 +121,118 @@ TEST(RecordedHistory, ThousandsOfNoisyStepsStayWithinTheBudgetAndEveryOneComesBa
     // And the journal of this run holds them all again.
     recorder.closeForSignal();
     const std::optional<History> again = loadJournal(folder, onlyJournal(folder), kBudget);
+    ASSERT_TRUE(again);
+    expectEveryStep(*again, kCount);
+}
+
+// The run that restores a journal is killed while it copies the steps: its
+// file size limit ends it (SIGXFSZ) at a chosen byte of its journal, from
+// the first to past the last. Whenever it dies, the next start finds one
+// journal to offer, with the work as it was, and nothing else once the copy
+// left unfinished is removed.
+TEST(RecordedHistory, ARestoreKilledAtAnyByteOfItsCopyLeavesOneJournalWithTheWork)
+{
+    constexpr int kCount = 120;
+    TempFolder temp;
+    const JournalFolder folder = openFolder(temp);
+    {
+        Recorder recorder(kBudget);
+        ASSERT_TRUE(recorder.startJournal(folder));
+        for (int n = 0; n < kCount; ++n)
+            paste(recorder, n);
+    } // the run dies
+    const std::string adopted = onlyJournal(folder);
+    const std::string bytes = testing::readFile(temp.journals() / adopted);
+    const auto filesInFolder = [&temp] {
+        std::vector<fs::path> files;
+        for (const fs::directory_entry& entry : fs::directory_iterator(temp.journals()))
+            files.push_back(entry.path());
+        return files;
+    };
+
+    constexpr int kKills = 32;
+    int killed = 0;
+    int finished = 0;
+    for (int k = 0; k <= kKills; ++k) {
+        // The copy holds the same steps packed the same way, so it is as
+        // long as the journal it copies; the last limit lets it finish.
+        const rlim_t limit = k == kKills ? RLIM_INFINITY : static_cast<rlim_t>(bytes.size()) * k / (kKills - 1);
+        SCOPED_TRACE(limit);
+        for (const fs::path& file : filesInFolder())
+            fs::remove(file);
+        testing::writeFile(temp.journals() / adopted, bytes);
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // As the window starts: its blank image in its journal, then
+            // the abandoned work restored.
+            Recorder recorder(kBudget);
+            const Image blank{};
+            recorder.record({StepKind::New}, {std::string(), false, std::span<const Colour>(blank)});
+            std::optional<History> recovered;
+            if (!recorder.startJournal(folder) || !(recovered = loadJournal(folder, adopted, kBudget)))
+                ::_exit(2);
+            std::signal(SIGXFSZ, SIG_DFL);
+            const rlimit atMost{limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &atMost);
+            recorder.adopt(*recovered);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ)
+            ++killed;
+        else if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            ++finished;
+        else
+            FAIL() << "the run ended with status " << status;
+
+        // The next start.
+        removeUnfinishedCopies(folder);
+        ASSERT_EQ(filesInFolder().size(), 1u);
+        const std::vector<JournalSummary> found = findAbandoned(folder);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_TRUE(found[0].last.modified);
+        EXPECT_EQ(found[0].steps, std::size_t{kCount});
+        EXPECT_EQ(found[0].imageSteps, std::size_t{kCount});
+        const std::optional<History> offered = loadJournal(folder, found[0].name, kBudget);
+        ASSERT_TRUE(offered);
+        ASSERT_EQ(offered->size(), std::size_t{kCount});
+        EXPECT_EQ(offered->newestImage(), noisyImage(kCount - 1));
+        EXPECT_EQ(offered->image(kCount - 1), noisyImage(0));
+    }
+    EXPECT_GT(killed, kKills / 2);
+    EXPECT_GE(finished, 1);
+}
+
+// The new journal after a restore holds the restored steps alone: not the
+// blank image the window started with, a second New before them.
+TEST(RecordedHistory, AfterARestoreTheJournalHoldsTheRestoredStepsAlone)
+{
+    constexpr int kCount = 20;
+    TempFolder temp;
+    const JournalFolder folder = openFolder(temp);
+    {
+        Recorder recorder(kBudget);
+        ASSERT_TRUE(recorder.startJournal(folder));
+        for (int n = 0; n < kCount; ++n)
+            paste(recorder, n);
+    }
+    const std::optional<History> recovered = loadJournal(folder, onlyJournal(folder), kBudget);
+    ASSERT_TRUE(recovered);
+    {
+        Recorder recorder(kBudget);
+        const Image blank{};
+        recorder.record({StepKind::New}, {std::string(), false, std::span<const Colour>(blank)});
+        ASSERT_TRUE(recorder.startJournal(folder));
+        recorder.adopt(*recovered);
+        expectEveryStep(recorder.history(), kCount);
+    } // and dies too
+    const std::vector<JournalSummary> found = findAbandoned(folder);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].steps, std::size_t{kCount});
+    const std::optional<History> again = loadJournal(folder, found[0].name, kBudget);
     ASSERT_TRUE(again);
     expectEveryStep(*again, kCount);
 }
