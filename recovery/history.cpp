@@ -76,6 +76,20 @@ void History::push(const Step& step, format::ImagePacker::Packed packed, std::op
     holdToBudget();
 }
 
+void History::replaceNewest(const Step& step, format::ImagePacker::Packed packed, std::optional<RecordPlace> place)
+{
+    // The newest step is always in memory; the one before it stays what it
+    // was, and a whole image stands on its own.
+    if (packed.form == format::ImageForm::Whole && m_entries.size() > 1 && !m_packed.empty()) {
+        m_bytes -= sizeof(Entry) + costOf(m_packed.back());
+        m_entries.pop_back();
+        m_packed.pop_back();
+        if (m_rebuiltPlace && *m_rebuiltPlace >= m_merged + m_entries.size())
+            m_rebuiltPlace.reset();
+    }
+    push(step, std::move(packed), place);
+}
+
 void History::holdToBudget()
 {
     while (m_bytes > m_budget && !m_packed.empty()) {

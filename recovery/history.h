@@ -49,6 +49,10 @@ public:
     // memory.
     void push(const Step& step, format::ImagePacker::Packed packed, std::optional<RecordPlace> place = std::nullopt);
     void push(const Step& step) { push(step, pack(step.image)); }
+    // Keeps a step in place of the newest, whose image is packed whole: a
+    // floating piece moved again is still the step that lifted it. A history
+    // of one step keeps both.
+    void replaceNewest(const Step& step, format::ImagePacker::Packed packed, std::optional<RecordPlace> place);
     // A new image (New, Open, a restored step) starts a new history.
     void clear();
 

@@ -28,6 +28,7 @@ constexpr std::uint8_t kHasFile = 2;
 constexpr std::uint8_t kWhole = 4;
 constexpr std::uint8_t kPixels = 8;
 constexpr std::uint8_t kHasDigest = 16;
+constexpr std::uint8_t kReplaces = 32;
 
 std::uint32_t crc(std::string_view bytes) noexcept
 {
@@ -262,7 +263,8 @@ std::optional<std::string_view> checkedPayload(std::string_view record) noexcept
     return record.substr(kRecordHeaderSize, trailer - kRecordHeaderSize);
 }
 
-void appendRecord(std::string& out, const StepInfo& info, ImageForm form, std::string_view packedImage)
+void appendRecord(std::string& out, const StepInfo& info, ImageForm form, std::string_view packedImage,
+    Replaces replaces)
 {
     // Longer names cannot be opened anyway; an empty name is honest about it.
     const std::string_view name = info.fileName.size() <= kMaxNameBytes ? std::string_view(info.fileName) : "";
@@ -274,6 +276,8 @@ void appendRecord(std::string& out, const StepInfo& info, ImageForm form, std::s
         flags |= kHasFile;
     if (info.file && file.contentDigest)
         flags |= kHasDigest;
+    if (replaces == Replaces::TheStepBefore && form == ImageForm::Whole)
+        flags |= kReplaces;
     const std::size_t digestSize = flags & kHasDigest ? kDigestSize : 0;
 
     const std::size_t start = out.size();
@@ -315,10 +319,12 @@ std::optional<Payload> parsePayload(std::string_view payload)
         parsed.info.tool = static_cast<Tool>(tool);
     }
     const std::uint8_t flags = p[kPayloadFlags.at];
-    if ((flags & ~(kModified | kHasFile | kWhole | kPixels | kHasDigest)) != 0 ||
-        (flags & (kWhole | kPixels)) == (kWhole | kPixels) || (flags & (kHasFile | kHasDigest)) == kHasDigest)
+    if ((flags & ~(kModified | kHasFile | kWhole | kPixels | kHasDigest | kReplaces)) != 0 ||
+        (flags & (kWhole | kPixels)) == (kWhole | kPixels) || (flags & (kHasFile | kHasDigest)) == kHasDigest ||
+        (flags & (kReplaces | kWhole)) == kReplaces)
         return std::nullopt;
     parsed.info.modified = (flags & kModified) != 0;
+    parsed.replaces = (flags & kReplaces) != 0 ? Replaces::TheStepBefore : Replaces::No;
     parsed.form = flags & kWhole ? ImageForm::Whole : flags & kPixels ? ImageForm::Pixels : ImageForm::Change;
     parsed.info.timeMs = static_cast<std::int64_t>(le64(p, kPayloadTime.at));
     std::size_t at = kPayloadMtime.end();

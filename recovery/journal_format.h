@@ -144,14 +144,22 @@ using Planes = std::array<unsigned char, kImageBytes>;
 bool unpackPlanes(std::string_view packed, ImageForm form, Planes& planes);
 Image imageOfPlanes(const Planes& planes) noexcept;
 
+// Whether a record takes the place of the one before it: a floating piece
+// moved again is still the step that lifted it. Such a record always holds
+// its whole image, so a reader that applies every record in turn still
+// comes to the right one.
+enum class Replaces { No, TheStepBefore };
+
 // Appends one whole record to out.
-void appendRecord(std::string& out, const StepInfo& info, ImageForm form, std::string_view packedImage);
+void appendRecord(std::string& out, const StepInfo& info, ImageForm form, std::string_view packedImage,
+    Replaces replaces = Replaces::No);
 
 // The fields of a payload; packedImage points into the payload given.
 struct Payload {
     StepInfo info;
     ImageForm form = ImageForm::Whole;
     std::string_view packedImage;
+    Replaces replaces = Replaces::No;
 };
 std::optional<Payload> parsePayload(std::string_view payload);
 

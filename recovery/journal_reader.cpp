@@ -236,8 +236,11 @@ std::vector<JournalSummary> findAbandoned(const JournalFolder& folder)
         JournalSummary summary;
         summary.name = name;
         summary.damaged = walk(*file, [&summary](format::Payload& payload) {
+            // A step in place of the one before counts as that one.
+            const bool replaces = payload.replaces == format::Replaces::TheStepBefore && summary.imageSteps > 1;
             ++summary.steps;
-            summary.imageSteps = startsAnImage(payload.info.kind) ? 1 : summary.imageSteps + 1;
+            if (!replaces)
+                summary.imageSteps = startsAnImage(payload.info.kind) ? 1 : summary.imageSteps + 1;
             summary.last = std::move(payload.info);
             return true;
         });
@@ -299,7 +302,10 @@ std::optional<History> loadJournal(const JournalFolder& folder, std::string_view
         if (!format::unpackImage(payload.packedImage, payload.form, step.image))
             return false;
         step.info = std::move(payload.info);
-        history.push(step, {payload.form, std::string(payload.packedImage)}, file->lastPlace());
+        if (payload.replaces == format::Replaces::TheStepBefore)
+            history.replaceNewest(step, {payload.form, std::string(payload.packedImage)}, file->lastPlace());
+        else
+            history.push(step, {payload.form, std::string(payload.packedImage)}, file->lastPlace());
         return true;
     });
     // The duplicate shares the lock; the file is ours to adopt or discard

@@ -144,12 +144,13 @@ void JournalWriter::fail() { m_failed.store(true); }
 
 bool JournalWriter::takeFailureNotice() noexcept { return m_failed.load() && !m_noticeTaken.exchange(true); }
 
-std::optional<RecordPlace> JournalWriter::appendPacked(const StepInfo& info, const format::ImagePacker::Packed& packed)
+std::optional<RecordPlace> JournalWriter::appendPacked(
+    const StepInfo& info, const format::ImagePacker::Packed& packed, format::Replaces replaces)
 {
     if (m_fd < 0 || m_failed.load())
         return std::nullopt;
     m_record.clear();
-    format::appendRecord(m_record, info, packed.form, packed.bytes);
+    format::appendRecord(m_record, info, packed.form, packed.bytes, replaces);
     const RecordPlace place{m_bytes, static_cast<std::uint32_t>(m_record.size())};
     if (!writeAll(m_record)) {
         fail();

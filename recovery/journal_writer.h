@@ -36,7 +36,8 @@ public:
     // Writes a step whose image is packed already, against the image of the
     // step written before it (History::pack()), and says where its record
     // lies; nothing once the journal failed.
-    std::optional<RecordPlace> appendPacked(const StepInfo& info, const format::ImagePacker::Packed& packed);
+    std::optional<RecordPlace> appendPacked(const StepInfo& info, const format::ImagePacker::Packed& packed,
+        format::Replaces replaces = format::Replaces::No);
     // A journal written on its own, without a history: packs each step
     // itself. A journal is written one way or the other, never both.
     void append(const Step& step);

@@ -25,13 +25,20 @@ bool Recorder::startJournal(const JournalFolder& folder)
     return true;
 }
 
-void Recorder::keep(const Step& step)
+void Recorder::keep(const Step& step, format::Replaces replaces)
 {
-    format::ImagePacker::Packed packed = m_history.pack(step.image);
+    const bool replacing = replaces == format::Replaces::TheStepBefore && m_history.size() > 1;
+    // A step in place of another holds its whole image, which no reader
+    // needs the step before it for.
+    format::ImagePacker::Packed packed =
+        replacing ? format::packImage(step.image, nullptr) : m_history.pack(step.image);
     std::optional<RecordPlace> place;
     if (m_writer)
-        place = m_writer->appendPacked(step.info, packed);
-    m_history.push(step, std::move(packed), place);
+        place = m_writer->appendPacked(step.info, packed, replacing ? replaces : format::Replaces::No);
+    if (replacing)
+        m_history.replaceNewest(step, std::move(packed), place);
+    else
+        m_history.push(step, std::move(packed), place);
 }
 
 std::optional<FileIdentity> Recorder::identityFor(const std::string& fileName) const
@@ -53,7 +60,7 @@ void Recorder::record(What what, const Document& document)
     std::copy_n(document.pixels.begin(), std::min(document.pixels.size(), step.image.size()), step.image.begin());
     if (startsAnImage(what.kind))
         m_history.clear();
-    keep(step);
+    keep(step, what.replaces);
 }
 
 bool Recorder::recordIfChanged(What what, const Document& document)

@@ -23,6 +23,9 @@ public:
     struct What {
         StepKind kind;
         std::optional<Tool> tool = std::nullopt;
+        // The step takes the place of the one before it in the history and
+        // the journal (a floating piece moved again).
+        format::Replaces replaces = format::Replaces::No;
     };
     // The document at the end of a step.
     struct Document {
@@ -80,7 +83,7 @@ public:
 private:
     std::optional<FileIdentity> identityFor(const std::string& fileName) const;
     // Packs the step once, writes it to the journal and keeps it.
-    void keep(const Step& step);
+    void keep(const Step& step, format::Replaces replaces = format::Replaces::No);
 
     std::size_t m_budget;
     History m_history;

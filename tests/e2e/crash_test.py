@@ -894,7 +894,6 @@ def main():
     started = time.monotonic()
     try:
         h = Harness(binary, workdir, rng)
-        h = Harness(binary, workdir, rng)
         if write_journal:
             long_restore_run(h, write_journal)
         else:
