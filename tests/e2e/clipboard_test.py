@@ -27,7 +27,7 @@ import time
 from harness import crafted_pictures
 from harness.editor_env import editor_env
 from harness.needed_tools import missing_tools_exit_code, unavailable_exit_code
-from harness.pictures import CONVERT, Picture, blank_image, fill, write_bmp24
+from harness.pictures import CONVERT, OLIVE, Picture, blank_image, fill, write_bmp24
 from harness.processes import remove_workdir, terminate
 from harness.waiting import TIMEOUT, Failure, wait_until
 from harness.wayland import RunAs, Sway
@@ -291,6 +291,18 @@ def held(pid):
         os.kill(pid, signal.SIGCONT)
 
 
+def overlaid(base, pasted):
+    """What a paste shows: the pasted picture floats over the image, its
+    olive pixels see-through."""
+    return [[b if p == OLIVE else p for b, p in zip(brow, prow)] for brow, prow in zip(base, pasted)]
+
+
+def exported_png_of(binary, image, workdir, name):
+    path = os.path.join(workdir, name + ".bmp")
+    write_bmp24(path, image)
+    return export_png(binary, path, workdir)
+
+
 def copy_and_read(desk, exported, image, what, paste_first=False):
     """Ctrl+C, then every offered type as another program reads it. With
     paste_first, Ctrl+V and Ctrl+C are typed while the editor is held: on
@@ -339,12 +351,13 @@ def check(desk, binary, workdir):
     copy_and_read(desk, exported, image, "drawing after the refused paste")
     print("ok   a PNG bomb pasted: error box, image unchanged", flush=True)
 
-    # One it reads replaces the image.
+    # One it reads floats over the image, selected, its olive see-through;
+    # Ctrl+C then copies the selection, the whole picture's rectangle.
     other = blank_image()
     fill(other, 5, 0, 30, 3, (0, 0, 255))
     other_bmp = os.path.join(workdir, "other.bmp")
     write_bmp24(other_bmp, other)
-    other_png = export_png(binary, other_bmp, workdir)
+    shown = overlaid(image, other)
     with open(other_bmp, "rb") as f:
         desk.offer("image/bmp", f.read())
     # The other program keeps its offer until Ctrl+C replaces it, as a person
@@ -352,14 +365,16 @@ def check(desk, binary, workdir):
     # has read it. The editor takes its keys in order, so Ctrl+C copies the
     # image the paste made.
     desk.keys("ctrl+v")
-    copy_and_read(desk, other_png, other, "pasted BMP")
+    copy_and_read(desk, exported_png_of(binary, shown, workdir, "shown"), shown, "pasted BMP")
     desk.withdraw()
-    print("ok   a BMP pasted replaces the image", flush=True)
+    print("ok   a BMP pasted floats over the image, its olive see-through", flush=True)
 
     # Ctrl+V and Ctrl+C queued together: the copy holds the pasted image.
     with open(picture, "rb") as f:
         desk.offer("image/bmp", f.read())
-    copy_and_read(desk, exported, image, "BMP pasted and copied by keys typed together", paste_first=True)
+    again = overlaid(shown, image)
+    copy_and_read(desk, exported_png_of(binary, again, workdir, "again"), again,
+                  "BMP pasted and copied by keys typed together", paste_first=True)
     desk.withdraw()
     print("ok   Ctrl+V and Ctrl+C typed together: the copy holds the pasted image", flush=True)
 

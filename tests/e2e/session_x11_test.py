@@ -417,7 +417,10 @@ def check_export_and_clipboard(editor, folder, image):
     editor.keys("ctrl+c")
     editor.keys("ctrl+n")
     editor.wait_for_image(blank_image(), "a blank image after New")
+    # The pasted picture floats, selected, until it is put down; Ctrl+D puts
+    # it down and ends the selection, whose outline then leaves the view.
     editor.keys("ctrl+v")
+    editor.keys("ctrl+d")
     editor.wait_for_image(image, "the pasted image")
 
 
