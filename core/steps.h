@@ -38,6 +38,11 @@ enum class StepKind : std::uint8_t {
     Delete = 24, // a selection's pixels made transparent
 };
 
+// The kind added last: a new kind goes after it, takes its place here and
+// gets its row at the end of kSteps, which is then checked to hold one row
+// for every kind up to it.
+inline constexpr StepKind kNewestStepKind = StepKind::Delete;
+
 // Where Undo goes once a step has put a new image in place.
 enum class Checkpoint {
     Before, // taken from the image being replaced: Undo takes the step back
@@ -120,6 +125,14 @@ inline constexpr std::array kSteps{
         Written::Yes},
     StepFacts{StepKind::ShiftRight, "右へずらす", Checkpoint::Before, MarksModified::Yes, Kept::Always, TouchesFile::No,
         Written::Yes},
+    StepFacts{
+        StepKind::Move, "移動", Checkpoint::Before, MarksModified::Yes, Kept::Always, TouchesFile::No, Written::Yes},
+    StepFacts{StepKind::Duplicate, "複製", Checkpoint::Before, MarksModified::Yes, Kept::Always, TouchesFile::No,
+        Written::Yes},
+    StepFacts{
+        StepKind::Cut, "切り取り", Checkpoint::Before, MarksModified::Yes, Kept::Always, TouchesFile::No, Written::Yes},
+    StepFacts{
+        StepKind::Delete, "削除", Checkpoint::Before, MarksModified::Yes, Kept::Always, TouchesFile::No, Written::Yes},
 };
 
 // Each row stands at its kind's number, so a kind finds its row by index
@@ -133,6 +146,7 @@ consteval bool stepsInJournalOrder()
     return true;
 }
 static_assert(stepsInJournalOrder(), "kSteps holds one row per StepKind, in the order of their numbers");
+static_assert(kSteps.size() == static_cast<std::size_t>(kNewestStepKind) + 1, "every StepKind has its row in kSteps");
 
 // The highest number a journal may hold.
 inline constexpr std::uint8_t kLastStepKind = static_cast<std::uint8_t>(kSteps.back().kind);

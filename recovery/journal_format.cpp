@@ -263,8 +263,8 @@ std::optional<std::string_view> checkedPayload(std::string_view record) noexcept
     return record.substr(kRecordHeaderSize, trailer - kRecordHeaderSize);
 }
 
-void appendRecord(std::string& out, const StepInfo& info, ImageForm form, std::string_view packedImage,
-    Replaces replaces)
+void appendRecord(
+    std::string& out, const StepInfo& info, ImageForm form, std::string_view packedImage, Replaces replaces)
 {
     // Longer names cannot be opened anyway; an empty name is honest about it.
     const std::string_view name = info.fileName.size() <= kMaxNameBytes ? std::string_view(info.fileName) : "";

@@ -130,6 +130,10 @@ TEST(StepName, EachKindOfStepAndEachToolHasItsName)
         {StepKind::ShiftDown, std::nullopt, "下へずらす"},
         {StepKind::ShiftLeft, std::nullopt, "左へずらす"},
         {StepKind::ShiftRight, std::nullopt, "右へずらす"},
+        {StepKind::Move, std::nullopt, "移動"},
+        {StepKind::Duplicate, std::nullopt, "複製"},
+        {StepKind::Cut, std::nullopt, "切り取り"},
+        {StepKind::Delete, std::nullopt, "削除"},
     };
     for (const Case& c : cases) {
         StepInfo info;

@@ -237,6 +237,46 @@ TEST(RecordedHistory, AfterARestoreTheJournalHoldsTheRestoredStepsAlone)
     expectEveryStep(*again, kCount);
 }
 
+// A floating piece moved again and again is one step: each place it is put
+// in takes the place of the one before, in this run's history, in the
+// journal read back after it dies, and in the count the list prints; the
+// image is always the newest place, whole.
+TEST(RecordedHistory, AStepThatReplacesTheOneBeforeIsOneStepEverywhere)
+{
+    TempFolder temp;
+    const JournalFolder folder = openFolder(temp);
+    {
+        Recorder recorder(kBudget);
+        ASSERT_TRUE(recorder.startJournal(folder));
+        paste(recorder, 0);
+        paste(recorder, 1);
+        for (int n = 2; n < 7; ++n) {
+            const Image image = noisyImage(n);
+            const format::Replaces replaces = n == 2 ? format::Replaces::No : format::Replaces::TheStepBefore;
+            recorder.record(
+                {StepKind::Move, std::nullopt, replaces}, {kFileName, true, std::span<const Colour>(image)});
+        }
+        paste(recorder, 7);
+        const History& history = recorder.history();
+        ASSERT_EQ(history.size(), 4u) << "New, a paste, one move, a paste";
+        EXPECT_EQ(history.info(1).kind, StepKind::Move);
+        EXPECT_EQ(history.image(1), noisyImage(6)) << "the move's last place";
+        EXPECT_EQ(history.image(2), noisyImage(1)) << "the step before the move is untouched";
+        EXPECT_EQ(history.image(0), noisyImage(7)) << "a step after it builds on its last place";
+    } // and dies
+    const std::vector<JournalSummary> found = findAbandoned(folder);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].imageSteps, 4u);
+    EXPECT_FALSE(found[0].damaged);
+    const std::optional<History> again = loadJournal(folder, found[0].name, kBudget);
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->size(), 4u);
+    const int images[] = {7, 6, 1, 0};
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(again->image(i), noisyImage(images[i])) << i;
+    EXPECT_EQ(again->info(1).kind, StepKind::Move);
+}
+
 TEST(RecordedHistory, StepsTheJournalCouldNotTakeStayInMemoryAndTheOldestAreMerged)
 {
     constexpr std::size_t kSmallBudget = 64 << 10;
