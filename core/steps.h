@@ -120,6 +120,14 @@ inline constexpr std::array kSteps{
         Written::Yes},
     StepFacts{StepKind::ShiftRight, "右へずらす", Checkpoint::Before, MarksModified::Yes, Kept::Always, TouchesFile::No,
         Written::Yes},
+    StepFacts{
+        StepKind::Move, "移動", Checkpoint::Before, MarksModified::Yes, Kept::Always, TouchesFile::No, Written::Yes},
+    StepFacts{StepKind::Duplicate, "複製", Checkpoint::Before, MarksModified::Yes, Kept::Always, TouchesFile::No,
+        Written::Yes},
+    StepFacts{
+        StepKind::Cut, "切り取り", Checkpoint::Before, MarksModified::Yes, Kept::Always, TouchesFile::No, Written::Yes},
+    StepFacts{
+        StepKind::Delete, "削除", Checkpoint::Before, MarksModified::Yes, Kept::Always, TouchesFile::No, Written::Yes},
 };
 
 // Each row stands at its kind's number, so a kind finds its row by index
