@@ -19,6 +19,12 @@ TOOL_BUTTONS = {
     "flood": (8, 88),
     "spoite": (41, 88),
 }
+# The selection tools, in a row of their own below the designed controls.
+PANEL5 = (296, 284)
+SELECTION_TOOL_BUTTONS = {
+    "rectsel": (8, 4),
+    "colorsel": (41, 4),
+}
 PEN_PANEL = (304, 196, 25, 25)
 BRUSH_PANEL = (344, 196, 25, 25)
 TRANS_PANEL = (296, 225, 81, 25)

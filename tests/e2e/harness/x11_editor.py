@@ -9,7 +9,7 @@ from .editor_env import editor_env
 from .pictures import BLACK, OLIVE, describe_diff
 from .processes import die_with_parent, terminate
 from .waiting import Failure, wait_until
-from .window_layout import IMAGE1, IMAGE2, PANEL3, TOOL_BUTTONS
+from .window_layout import IMAGE1, IMAGE2, PANEL3, PANEL5, SELECTION_TOOL_BUTTONS, TOOL_BUTTONS
 
 
 class Editor:
@@ -128,8 +128,9 @@ class Editor:
             self.x.xdo("mousemove", "--sync", sx, sy)
 
     def click_tool(self, name):
-        bx, by = TOOL_BUTTONS[name]
-        self.move(*self.point(PANEL3[0] + bx + 16, PANEL3[1] + by + 14))
+        panel, buttons = (PANEL3, TOOL_BUTTONS) if name in TOOL_BUTTONS else (PANEL5, SELECTION_TOOL_BUTTONS)
+        bx, by = buttons[name]
+        self.move(*self.point(panel[0] + bx + 16, panel[1] + by + 14))
         self.x.xdo("click", "1")
 
     def type_into_file_dialog(self, dialog, path):
