@@ -229,7 +229,7 @@ void DocumentCommands::paste(const QMimeData& clipboard)
     m_document.replace(*pixels, Checkpoint::Before, Modified::Yes, DocumentStep::Paste);
 }
 
-std::optional<QString> convertFile(const std::string& inPath, const std::string& outPath)
+std::optional<QString> convertFile(const std::string& inPath, const std::string& outPath, int pngScale)
 {
     const std::optional<picture::Format> format = picture::formatForName(outPath);
     if (!format)
@@ -240,13 +240,14 @@ std::optional<QString> convertFile(const std::string& inPath, const std::string&
     const std::optional<std::vector<Colour>> pixels = picture::readFitted(*file, kImageSize, kImageSize);
     if (!pixels)
         return errorText(kInvalidBitmap);
-    return writePictureFile(*pixels, outPath, *format);
+    return writePictureFile(*pixels, outPath, *format, pngScale);
 }
 
-std::optional<QString> writePictureFile(std::span<const Colour> pixels, const std::string& path, picture::Format format)
+std::optional<QString> writePictureFile(
+    std::span<const Colour> pixels, const std::string& path, picture::Format format, int pngScale)
 {
     Surface image(kImageSize, kImageSize);
-    if (!image.assignPixels(pixels) || !writeFileAtomically(path, picture::encode(image, format)))
+    if (!image.assignPixels(pixels) || !writeFileAtomically(path, picture::encode(image, format, pngScale)))
         return cannotCreateText(path);
     return std::nullopt;
 }

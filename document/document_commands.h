@@ -91,15 +91,17 @@ private:
 
 // Converts the picture in inPath (anything Open reads) into outPath, as
 // .png, .ico or .bmp by outPath's extension, fitted into the image's size as
-// Open fits it. Paths are the file system's bytes. Returns the error text,
-// as the editor would show it, or nothing when the file was written.
-std::optional<QString> convertFile(const std::string& inPath, const std::string& outPath);
+// Open fits it; a PNG at pngScale times that size (picture::kPngScales).
+// Paths are the file system's bytes. Returns the error text, as the editor
+// would show it, or nothing when the file was written.
+std::optional<QString> convertFile(const std::string& inPath, const std::string& outPath, int pngScale = 1);
 
 // Writes a whole image, kImageSize x kImageSize pixels row by row, to path
-// in the format, as the command line writes every file it makes. Returns the
-// error text, as the editor would show it, or nothing when the file was
-// written; pixels that are not a whole image are not written.
+// in the format (a PNG at pngScale times its size), as the command line
+// writes every file it makes. Returns the error text, as the editor would
+// show it, or nothing when the file was written; pixels that are not a
+// whole image are not written.
 std::optional<QString> writePictureFile(
-    std::span<const Colour> pixels, const std::string& path, picture::Format format);
+    std::span<const Colour> pixels, const std::string& path, picture::Format format, int pngScale = 1);
 
 } // namespace tesmora
