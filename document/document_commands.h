@@ -60,8 +60,9 @@ public:
     // Opens a file handed over while the editor runs (dropped on the
     // window) as Open does: the save prompt first, then the read.
     void openGiven(const std::string& path);
-    // Writes the image as PNG or ICO under a name the user chooses. The
-    // document stays what it was: name, captions and modified flag.
+    // Writes the image as PNG or ICO under a name the user chooses, a PNG at
+    // the size chosen beside the file types. The document stays what it
+    // was: name, captions and modified flag.
     void exportImage();
     // Replaces the image with the clipboard's picture, read and fitted as
     // Open reads a file, after taking the checkpoint so Undo takes the paste
@@ -73,6 +74,9 @@ public:
     static const QList<FileFilter>& filters();
     static const QList<FileFilter>& openFilters();
     static const QList<FileFilter>& exportFilters();
+    // The sizes Export offers for a PNG beside the file types, in the order
+    // of picture::kPngScales.
+    static const ExportChoice& exportSizes();
 
 private:
     // The question before New and Open. Returns false when the command must

@@ -6,6 +6,7 @@
 
 class QWidget;
 class QColorDialog;
+class QComboBox;
 class QFileDialog;
 
 namespace tesmora {
@@ -24,19 +25,23 @@ public:
     std::optional<Colour> chooseColour(Colour initial) override;
     std::optional<QString> chooseOpenFile(const QList<FileFilter>& filters) override;
     std::optional<QString> chooseSaveFile(const QList<FileFilter>& filters) override;
-    std::optional<ChosenFile> chooseExportFile(const QList<FileFilter>& filters) override;
+    std::optional<ChosenFile> chooseExportFile(const QList<FileFilter>& filters, const ExportChoice& choice) override;
     RecoveryAnswer askRecovery(const QString& caption, const QString& text, const QImage& picture) override;
 
 private:
     enum class FileDialogKind { Open, Save };
-    std::optional<ChosenFile> runFileDialog(
+    // The file dialog, made the first time it is asked for.
+    QFileDialog& fileDialog(
         std::unique_ptr<QFileDialog>& dialog, FileDialogKind kind, const QList<FileFilter>& filters);
+    std::optional<ChosenFile> runFileDialog(QFileDialog& dialog);
 
     QWidget* m_parent;
     std::unique_ptr<QColorDialog> m_colour;
     std::unique_ptr<QFileDialog> m_open;
     std::unique_ptr<QFileDialog> m_save;
     std::unique_ptr<QFileDialog> m_export;
+    // The export choice's options, in the export dialog.
+    QComboBox* m_exportOptions = nullptr;
 };
 
 } // namespace tesmora

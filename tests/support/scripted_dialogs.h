@@ -22,6 +22,7 @@ public:
         Colour initialColour = clBlack;
         QList<FileFilter> filters;
         QImage picture = {};
+        ExportChoice choice = {};
     };
 
     std::deque<bool> answers; // OK = true
@@ -68,9 +69,9 @@ public:
         record({Kind::SaveFile, {}, {}, clBlack, filters});
         return take(saveFiles, "save file", std::optional<QString>{});
     }
-    std::optional<ChosenFile> chooseExportFile(const QList<FileFilter>& filters) override
+    std::optional<ChosenFile> chooseExportFile(const QList<FileFilter>& filters, const ExportChoice& choice) override
     {
-        record({Kind::ExportFile, {}, {}, clBlack, filters});
+        record({Kind::ExportFile, {}, {}, clBlack, filters, {}, choice});
         return take(exportFiles, "export file", std::optional<ChosenFile>{});
     }
 
