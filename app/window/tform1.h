@@ -31,6 +31,7 @@ namespace tesmora {
 
 class HistoryWindow;
 class PaletteWindow;
+class PreviewWindow;
 enum class ColourFor;
 class ImmediateRepaint;
 class KeyboardCursor;
@@ -105,6 +106,7 @@ public:
     QAction* MirrorH1 = nullptr;
     QAction* MirrorV1 = nullptr;
     QAction* Palette1 = nullptr;
+    QAction* Preview1 = nullptr;
     QMenu* N2 = nullptr;
     QAction* N3 = nullptr;
     QAction* About1 = nullptr;
@@ -195,6 +197,10 @@ public:
     const palette::RecentColours& recentColours() const { return m_recent; }
     PaletteWindow* paletteWindow() const { return m_paletteWindow; }
 
+    // In tform1_preview.cpp: the preview window.
+    void Preview1Click();
+    PreviewWindow* previewWindow() const { return m_previewWindow; }
+
     // The keys that choose the tools, in the buttons' order.
     const QList<QAction*>& toolKeys() const { return m_toolKeys; }
 
@@ -220,6 +226,11 @@ private:
     void buildMenus();
     void buildShapeMenus();
     void buildPaletteMenu();
+    void buildPreviewMenu();
+    // The preview window shows the image as it now is, when it is open.
+    void previewFollows();
+    // Another window has opened: the preview window moves if it is in its way.
+    void previewStaysClear();
     void connectHandlers();
     void setCommandsEnabled(bool enabled);
     // The pen or the brush colour was set, by whatever means: its panel
@@ -227,7 +238,7 @@ private:
     void penColourSet(Colour colour);
     void brushColourSet(Colour colour);
     void colourUsed(Colour colour);
-    // The palette window follows the image after each step.
+    // The palette and preview windows follow the image after each step.
     void imageStepped();
     // In tform1_accessibility.cpp.
     void setUpAccessibility();
@@ -255,6 +266,7 @@ private:
     recovery::Recorder m_recorder;
     HistoryWindow* m_historyWindow = nullptr;
     PaletteWindow* m_paletteWindow = nullptr;
+    PreviewWindow* m_previewWindow = nullptr;
     palette::RecentColours m_recent;
     // Where the recent colours are kept between runs: the journal's folder,
     // once there is one.

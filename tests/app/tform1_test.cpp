@@ -174,15 +174,18 @@ TEST(StartUp, MenusCarryTheirCaptionsAndShortcuts)
     // Export ends the first group; the rest is as designed.
     ASSERT_EQ(fileItems, (QList<QAction*>{f.New1, f.Open1, f.Save1, f.SaveAs1, f.Export1, f.N1, f.Exit1}));
     // The designed Edit menu, then what was added at its end: the history,
-    // and the whole-image commands, mirror drawing and the palette after a
-    // separator.
+    // and the whole-image commands, mirror drawing, the palette and the
+    // preview after a separator.
     const QList<QAction*> editItems = f.E1->actions();
-    ASSERT_EQ(editItems.size(), 7);
+    ASSERT_EQ(editItems.size(), 8);
     EXPECT_EQ(editItems.mid(0, 3), (QList<QAction*>{f.Undo1, f.N4->menuAction(), f.History1}));
     EXPECT_TRUE(editItems[3]->isSeparator());
-    EXPECT_EQ(editItems.mid(4), (QList<QAction*>{f.Transform1->menuAction(), f.Mirror1->menuAction(), f.Palette1}));
+    EXPECT_EQ(editItems.mid(4),
+        (QList<QAction*>{f.Transform1->menuAction(), f.Mirror1->menuAction(), f.Palette1, f.Preview1}));
     EXPECT_EQ(f.Palette1->text(), QStringLiteral("ﾊﾟﾚｯﾄ(&P)..."));
     EXPECT_EQ(f.Palette1->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+    EXPECT_EQ(f.Preview1->text(), QStringLiteral("ﾌﾟﾚﾋﾞｭｰ(&V)..."));
+    EXPECT_EQ(f.Preview1->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+P")));
     EXPECT_EQ(f.N2->actions(), (QList<QAction*>{f.N3, f.About1}));
     // Copy and paste are shortcuts of the window only.
     EXPECT_EQ(f.Copy1->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));
