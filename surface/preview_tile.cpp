@@ -14,7 +14,8 @@ constexpr int kCopies = 3;
 Rect box(int left, int top, int width, int height) { return {left, top, left + width, top + height}; }
 
 // Paints the image into the box of the tile, each image pixel a block of
-// scale x scale, the image repeated across the whole box.
+// scale x scale, the image repeated across the whole box. A step repaints
+// every tile, so the rows are walked in runs rather than a division a pixel.
 void paintPicture(Surface& tile, const Surface& image, const Rect& at, int scale)
 {
     const int top = std::max(at.top, 0);
@@ -26,12 +27,16 @@ void paintPicture(Surface& tile, const Surface& image, const Rect& at, int scale
     for (int y = top; y < bottom; ++y) {
         const Colour* src = image.row((y - at.top) / scale % image.height());
         Colour* dst = tile.writableRow(y);
-        for (int x = left; x < right; ++x) {
-            // Olive is the editor's transparent colour, as in every file
-            // with alpha the editor writes.
-            const Colour c = src[(x - at.left) / scale % image.width()];
-            if (c != clOlive)
-                dst[x] = c;
+        for (int x = at.left; x < right;) {
+            for (int i = 0; i < image.width() && x < right; ++i) {
+                // Olive is the editor's transparent colour, as in every
+                // file with alpha the editor writes.
+                const Colour c = src[i];
+                for (int k = 0; k < scale; ++k, ++x) {
+                    if (c != clOlive && x >= left && x < right)
+                        dst[x] = c;
+                }
+            }
         }
     }
 }
@@ -69,10 +74,10 @@ Surface composeTile(const Surface& image, const Backdrop& backdrop, const TileLa
     if (backdrop.squares != backdrop.colour) {
         for (int y = 0; y < tile.height(); ++y) {
             Colour* row = tile.writableRow(y);
-            for (int x = 0; x < tile.width(); ++x) {
-                if ((x / kCheckerSquare + y / kCheckerSquare) % 2 != 0)
-                    row[x] = backdrop.squares;
-            }
+            // Every other square of the row, starting with the first or the
+            // second as the row of squares goes.
+            for (int x = (y / kCheckerSquare) % 2 == 0 ? kCheckerSquare : 0; x < tile.width(); x += 2 * kCheckerSquare)
+                std::fill(row + x, row + std::min(x + kCheckerSquare, tile.width()), backdrop.squares);
         }
     }
     paintPicture(tile, image, layout.actual, 1);
