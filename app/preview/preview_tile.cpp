@@ -1,9 +1,11 @@
 #include "app/preview/preview_tile.h"
 
+#include "core/image_size.h"
 #include "core/qt/qt_colour.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
@@ -15,8 +17,20 @@ namespace tesmora {
 
 namespace {
 
-// Between the pictures and the backdrop's name.
+// Between the pictures and the backdrop's name, and around the name.
 constexpr int kCaptionGap = 4;
+// Every side of a tile is a multiple of this, so that, with the window's
+// margins and spacing, each tile's corner falls on a screen pixel at the
+// scales desktops offer (1.25, 1.5, 1.75, 2 …).
+constexpr int kAlign = 4;
+
+int alignedUp(int n) { return (n + kAlign - 1) / kAlign * kAlign; }
+
+// Screen pixels that cover logical pixels at a scale.
+int devicePixels(int logical, qreal scale) { return static_cast<int>(std::ceil(logical * scale - 1e-9)); }
+
+// Logical pixels that hold screen pixels at a scale.
+int logicalPixels(int device, qreal scale) { return static_cast<int>(std::ceil(device / scale - 1e-9)); }
 
 // A tile is a picture to assistive technology, named for its backdrop.
 QAccessibleInterface* accessibleTile(const QString& className, QObject* object)
@@ -46,7 +60,38 @@ PreviewTile::PreviewTile(const preview::Backdrop& backdrop, const QString& name,
     setAccessibleDescription(QStringLiteral("実際の大きさ、2倍の大きさ、3 × 3 に並べたもの"));
     // Tab goes from tile to tile, so a screen reader reads each one.
     setFocusPolicy(Qt::TabFocus);
-    setFixedSize(kPictureWidth, kPictureHeight + kCaptionGap + fontMetrics().height() + kCaptionGap);
+    fitScale();
+}
+
+int PreviewTile::captionHeight() const { return kCaptionGap + fontMetrics().height() + kCaptionGap; }
+
+QSize PreviewTile::pictureArea(qreal scale) const
+{
+    const int caption = fontMetrics().horizontalAdvance(m_name) + 2 * kCaptionGap;
+    const int width = std::max(logicalPixels(preview::tileWidth(kImageSize), scale), caption);
+    return {alignedUp(width), alignedUp(logicalPixels(preview::tileHeight(kImageSize), scale))};
+}
+
+void PreviewTile::fitScale()
+{
+    const QSize area = pictureArea(devicePixelRatioF());
+    const QSize size(area.width(), area.height() + alignedUp(captionHeight()));
+    if (size != this->size() || minimumSize() != size || maximumSize() != size)
+        setFixedSize(size);
+}
+
+bool PreviewTile::event(QEvent* event)
+{
+    // The window went to a screen of another scale, or its screen's scale
+    // changed: the pictures keep their screen pixels, so the tile changes
+    // its size.
+    if (event->type() == QEvent::ScreenChangeInternal
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+        || event->type() == QEvent::DevicePixelRatioChange
+#endif
+    )
+        fitScale();
+    return QWidget::event(event);
 }
 
 void PreviewTile::setImage(const Surface& image)
@@ -57,14 +102,14 @@ void PreviewTile::setImage(const Surface& image)
         return;
     m_image = image;
     m_pictureStale = true;
-    update(0, 0, kPictureWidth, kPictureHeight);
+    update(QRect(QPoint(0, 0), pictureArea(devicePixelRatioF())));
 }
 
 QImage PreviewTile::pictureAt(qreal scale) const
 {
-    // Whole screen pixels, enough to cover the pictures' part of the tile.
-    const int width = static_cast<int>(std::ceil(kPictureWidth * scale));
-    const int height = static_cast<int>(std::ceil(kPictureHeight * scale));
+    const QSize area = pictureArea(scale);
+    const int width = devicePixels(area.width(), scale);
+    const int height = devicePixels(area.height(), scale);
     const preview::TileLayout layout = preview::tileLayout(m_image.width(), m_image.height(), width, height);
     const Surface tile = preview::composeTile(m_image, m_backdrop, layout);
     QImage picture = qImageOf<toQRgb>(tile.pixels(), tile.width(), tile.height(), QImage::Format_RGB32);
@@ -79,18 +124,19 @@ void PreviewTile::paintEvent(QPaintEvent*)
         m_picture = pictureAt(scale);
         m_pictureStale = false;
     }
+    const QSize area = pictureArea(scale);
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     // The picture starts on a screen pixel, so each of its pixels is one of
-    // the screen's: where the tile's corner falls between them, as at some
-    // fractional scales, the picture moves to the next.
+    // the screen's: where the tile's corner falls between them, at a scale
+    // the tiles' places do not suit, the picture moves to the next.
     const QPointF corner = QPointF(mapTo(window(), QPoint(0, 0))) * scale;
     const QPointF onPixel((std::round(corner.x()) - corner.x()) / scale, (std::round(corner.y()) - corner.y()) / scale);
-    p.setClipRect(0, 0, kPictureWidth, kPictureHeight);
+    p.setClipRect(QRect(QPoint(0, 0), area));
     p.drawImage(onPixel, m_picture);
     p.setClipping(false);
 
-    const QRect caption(0, kPictureHeight + kCaptionGap, width(), fontMetrics().height());
+    const QRect caption(0, area.height() + kCaptionGap, width(), fontMetrics().height());
     p.setPen(palette().color(QPalette::WindowText));
     p.drawText(caption, Qt::AlignHCenter | Qt::AlignVCenter, m_name);
     if (hasFocus()) {
@@ -100,6 +146,9 @@ void PreviewTile::paintEvent(QPaintEvent*)
         focus.rect = QRect((width() - textWidth) / 2 - 2, caption.top() - 1, textWidth + 4, caption.height() + 2);
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
     }
+    // A scale the tile was not told of: it takes its size for it next.
+    if (size().height() != area.height() + alignedUp(captionHeight()) || size().width() != area.width())
+        QMetaObject::invokeMethod(this, &PreviewTile::fitScale, Qt::QueuedConnection);
 }
 
 } // namespace tesmora

@@ -12,15 +12,11 @@ namespace tesmora {
 // size, at twice its size and nine times side by side, with the backdrop's
 // name under it. The pictures are drawn in the screen's own pixels, one
 // image pixel a screen pixel at real size whatever the screen's scale, so
-// what the tile shows is exactly what a desktop would.
+// what the tile shows is exactly what a desktop would; the tile is as large
+// as they are at the scale of the screen it is on.
 class PreviewTile final : public QWidget {
     Q_OBJECT
 public:
-    // The pictures' part of the tile, in the window's pixels: room for them
-    // at a scale of 1, and more than enough at any larger scale.
-    static constexpr int kPictureWidth = 112;
-    static constexpr int kPictureHeight = 224;
-
     PreviewTile(const preview::Backdrop& backdrop, const QString& name, QWidget* parent);
 
     // The image as it now is. An image as the tile already shows it costs a
@@ -29,16 +25,22 @@ public:
 
     const preview::Backdrop& backdrop() const { return m_backdrop; }
     QString name() const { return m_name; }
-    // What the tile paints for its pictures at the screen scale it was
-    // last painted at, one pixel a screen pixel.
-    const QImage& picture() const { return m_picture; }
-    // The picture as it would be painted at a screen scale.
+    // The pictures' part of the tile at a screen scale, in the window's
+    // pixels: the whole width of the tile, above the name.
+    QSize pictureArea(qreal scale) const;
+    // The picture that part shows at a screen scale, one pixel a screen
+    // pixel.
     QImage pictureAt(qreal scale) const;
+    // Takes the size the tile has at the scale of its screen.
+    void fitScale();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    int captionHeight() const;
+
     preview::Backdrop m_backdrop;
     QString m_name;
     Surface m_image;

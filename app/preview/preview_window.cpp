@@ -15,9 +15,9 @@ namespace tesmora {
 
 namespace {
 
-// Around the tiles and between them: a multiple of 4, so that every tile's
-// corner falls on a screen pixel at the scales desktops offer (1.25, 1.5,
-// 1.75, 2 …).
+// Around the tiles and between them: a multiple of 4, as the tiles' sides
+// are, so that every tile's corner falls on a screen pixel at the scales
+// desktops offer (1.25, 1.5, 1.75, 2 …).
 constexpr int kSpacing = 8;
 
 struct NamedBackdrop {
@@ -91,6 +91,12 @@ void PreviewWindow::stayClear()
 
 void PreviewWindow::showEvent(QShowEvent* event)
 {
+    // The tiles' size for the scale of the screen the window opens on,
+    // which is known only now; placed once it is.
+    for (PreviewTile* tile : m_tiles)
+        tile->fitScale();
+    if (layout())
+        layout()->activate();
     // Placed the first time only: after that it is where the user left it.
     if (!m_placed && parentWidget()) {
         m_placed = true;

@@ -56,8 +56,9 @@ void click(FormDriver& d, int x, int y)
 // screen's scale, as the plain composition makes it.
 QImage expectedPicture(const PreviewTile* tile, const Surface& image, qreal scale)
 {
-    const int width = static_cast<int>(std::ceil(PreviewTile::kPictureWidth * scale));
-    const int height = static_cast<int>(std::ceil(PreviewTile::kPictureHeight * scale));
+    const QSize area = tile->pictureArea(scale);
+    const int width = static_cast<int>(std::ceil(area.width() * scale - 1e-9));
+    const int height = static_cast<int>(std::ceil(area.height() * scale - 1e-9));
     const Surface tileSurface = preview::composeTile(
         image, tile->backdrop(), preview::tileLayout(image.width(), image.height(), width, height));
     return qImageOf<toQRgb>(tileSurface.pixels(), tileSurface.width(), tileSurface.height(), QImage::Format_RGB32);
