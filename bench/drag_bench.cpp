@@ -3,6 +3,7 @@
 // copy_bmp("copy") and the synchronous repaint of the views, on Qt's
 // offscreen platform. The floor beside it is one plain copy of the view's
 // 256 x 256 pixels.
+#include "app/preview/preview_window.h"
 #include "app/window/tform1.h"
 #include "tests/support/form_internals.h"
 #include "tests/support/scripted_dialogs.h"
@@ -227,6 +228,41 @@ BENCHMARK_CAPTURE(dragStepMirrored, rects, &TForm1::rects);
 BENCHMARK_CAPTURE(dragStepMirrored, fillrects, &TForm1::fillrects);
 BENCHMARK_CAPTURE(dragStepMirrored, en, &TForm1::en);
 BENCHMARK_CAPTURE(dragStepMirrored, fillen, &TForm1::fillen);
+
+// The same with the preview window open, which follows the steps and not
+// the moves: the figures must be those of dragStep.
+void dragStepWithPreview(benchmark::State& state, QToolButton* TForm1::* button)
+{
+    TForm1& f = editor().form();
+    f.Preview1->trigger();
+    QApplication::processEvents();
+    dragStep(state, button);
+    f.previewWindow()->close();
+}
+BENCHMARK_CAPTURE(dragStepWithPreview, dot, &TForm1::dot);
+BENCHMARK_CAPTURE(dragStepWithPreview, line, &TForm1::line);
+BENCHMARK_CAPTURE(dragStepWithPreview, fillen, &TForm1::fillen);
+
+// What a step costs the open preview window: the image handed to its five
+// tiles and each repainted at once, as the event loop would after the step.
+void previewStep(benchmark::State& state)
+{
+    TForm1& f = editor().form();
+    f.Preview1->trigger();
+    QApplication::processEvents();
+    tesmora::PreviewWindow& preview = *f.previewWindow();
+    tesmora::Surface image = f.document().image();
+    tesmora::Colour c = tesmora::clBlack;
+    for (auto _ : state) {
+        c ^= tesmora::clWhite;
+        image.SetPixel(10, 10, c);
+        preview.imageChanged(image);
+        for (tesmora::PreviewTile* tile : preview.tiles())
+            tile->repaint();
+    }
+    preview.close();
+}
+BENCHMARK(previewStep);
 
 BENCHMARK_CAPTURE(dragStep, dot, &TForm1::dot);
 BENCHMARK_CAPTURE(dragStep, line, &TForm1::line);

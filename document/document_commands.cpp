@@ -188,9 +188,23 @@ const QList<FileFilter>& DocumentCommands::exportFilters()
     return list;
 }
 
+const ExportChoice& DocumentCommands::exportSizes()
+{
+    static const ExportChoice sizes = [] {
+        ExportChoice choice{QStringLiteral("PNG の大きさ(&Z):"), {}};
+        for (const int scale : picture::kPngScales) {
+            const int side = kImageSize * scale;
+            const QString times = scale == 1 ? QStringLiteral("等倍") : QStringLiteral("%1倍").arg(scale);
+            choice.options << QStringLiteral("%1 × %1 (%2)").arg(side).arg(times);
+        }
+        return choice;
+    }();
+    return sizes;
+}
+
 void DocumentCommands::exportImage()
 {
-    const std::optional<ChosenFile> chosen = m_dialogs.chooseExportFile(exportFilters());
+    const std::optional<ChosenFile> chosen = m_dialogs.chooseExportFile(exportFilters(), exportSizes());
     if (!chosen)
         return;
     std::string target = toNative(chosen->path);
@@ -207,7 +221,9 @@ void DocumentCommands::exportImage()
     }
     if (!confirmOverwrite(target))
         return;
-    writeFile(target, picture::encode(m_document.image(), *format));
+    const bool knownSize = chosen->option >= 0 && static_cast<std::size_t>(chosen->option) < picture::kPngScales.size();
+    const int scale = knownSize ? picture::kPngScales[static_cast<std::size_t>(chosen->option)] : 1;
+    writeFile(target, picture::encode(m_document.image(), *format, scale));
 }
 
 void DocumentCommands::openGiven(const std::string& path)
@@ -239,7 +255,7 @@ void DocumentCommands::paste(const QMimeData& clipboard)
     m_document.pasteFloating(pasted, at);
 }
 
-std::optional<QString> convertFile(const std::string& inPath, const std::string& outPath)
+std::optional<QString> convertFile(const std::string& inPath, const std::string& outPath, int pngScale)
 {
     const std::optional<picture::Format> format = picture::formatForName(outPath);
     if (!format)
@@ -250,13 +266,14 @@ std::optional<QString> convertFile(const std::string& inPath, const std::string&
     const std::optional<std::vector<Colour>> pixels = picture::readFitted(*file, kImageSize, kImageSize);
     if (!pixels)
         return errorText(kInvalidBitmap);
-    return writePictureFile(*pixels, outPath, *format);
+    return writePictureFile(*pixels, outPath, *format, pngScale);
 }
 
-std::optional<QString> writePictureFile(std::span<const Colour> pixels, const std::string& path, picture::Format format)
+std::optional<QString> writePictureFile(
+    std::span<const Colour> pixels, const std::string& path, picture::Format format, int pngScale)
 {
     Surface image(kImageSize, kImageSize);
-    if (!image.assignPixels(pixels) || !writeFileAtomically(path, picture::encode(image, format)))
+    if (!image.assignPixels(pixels) || !writeFileAtomically(path, picture::encode(image, format, pngScale)))
         return cannotCreateText(path);
     return std::nullopt;
 }

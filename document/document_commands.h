@@ -60,8 +60,9 @@ public:
     // Opens a file handed over while the editor runs (dropped on the
     // window) as Open does: the save prompt first, then the read.
     void openGiven(const std::string& path);
-    // Writes the image as PNG or ICO under a name the user chooses. The
-    // document stays what it was: name, captions and modified flag.
+    // Writes the image as PNG or ICO under a name the user chooses, a PNG at
+    // the size chosen beside the file types. The document stays what it
+    // was: name, captions and modified flag.
     void exportImage();
     // Replaces the image with the clipboard's picture, read and fitted as
     // Open reads a file, after taking the checkpoint so Undo takes the paste
@@ -73,6 +74,9 @@ public:
     static const QList<FileFilter>& filters();
     static const QList<FileFilter>& openFilters();
     static const QList<FileFilter>& exportFilters();
+    // The sizes Export offers for a PNG beside the file types, in the order
+    // of picture::kPngScales.
+    static const ExportChoice& exportSizes();
 
 private:
     // The question before New and Open. Returns false when the command must
@@ -91,15 +95,17 @@ private:
 
 // Converts the picture in inPath (anything Open reads) into outPath, as
 // .png, .ico or .bmp by outPath's extension, fitted into the image's size as
-// Open fits it. Paths are the file system's bytes. Returns the error text,
-// as the editor would show it, or nothing when the file was written.
-std::optional<QString> convertFile(const std::string& inPath, const std::string& outPath);
+// Open fits it; a PNG at pngScale times that size (picture::kPngScales).
+// Paths are the file system's bytes. Returns the error text, as the editor
+// would show it, or nothing when the file was written.
+std::optional<QString> convertFile(const std::string& inPath, const std::string& outPath, int pngScale = 1);
 
 // Writes a whole image, kImageSize x kImageSize pixels row by row, to path
-// in the format, as the command line writes every file it makes. Returns the
-// error text, as the editor would show it, or nothing when the file was
-// written; pixels that are not a whole image are not written.
+// in the format (a PNG at pngScale times its size), as the command line
+// writes every file it makes. Returns the error text, as the editor would
+// show it, or nothing when the file was written; pixels that are not a
+// whole image are not written.
 std::optional<QString> writePictureFile(
-    std::span<const Colour> pixels, const std::string& path, picture::Format format);
+    std::span<const Colour> pixels, const std::string& path, picture::Format format, int pngScale = 1);
 
 } // namespace tesmora

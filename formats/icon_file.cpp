@@ -5,6 +5,7 @@
 #include "formats/dib_layout.h"
 #include "formats/olive_alpha.h"
 #include "formats/png_file.h"
+#include "surface/enlarge.h"
 
 #include <algorithm>
 #include <tuple>
@@ -190,6 +191,42 @@ std::optional<ArgbPicture> decodeDib(ByteSource& source, const Entry& entry)
     return picture;
 }
 
+// One 32-bit DIB of the picture: olive pixels get alpha 0 and a set AND
+// mask bit, all others alpha 255 and a clear one, so readers that use
+// either agree.
+std::vector<std::uint8_t> dibOf(const Surface& image)
+{
+    const auto width = static_cast<std::uint32_t>(std::max(image.width(), 0));
+    const auto height = static_cast<std::uint32_t>(std::max(image.height(), 0));
+    const std::uint32_t andStride = (width + 31) / 32 * 4;
+    const std::uint32_t bitmapBytes = width * height * 4 + andStride * height;
+
+    std::vector<std::uint8_t> out(InfoHeader::kSize);
+    out.reserve(InfoHeader::kSize + bitmapBytes);
+    // The height counts the colour bitmap and the mask.
+    bmp::putInfoHeader(out.data(),
+        {.width = width, .height = height * 2, .bitsPerPixel = 32, .imageSize = bitmapBytes, .pixelsPerMetre = 0});
+    for (std::uint32_t y = height; y-- > 0;) {
+        const Colour* row = image.row(static_cast<int>(y));
+        for (std::uint32_t x = 0; x < width; ++x) {
+            out.push_back(blueOf(row[x]));
+            out.push_back(greenOf(row[x]));
+            out.push_back(redOf(row[x]));
+            out.push_back(alphaOf(row[x]));
+        }
+    }
+    for (std::uint32_t y = height; y-- > 0;) {
+        const Colour* row = image.row(static_cast<int>(y));
+        std::vector<std::uint8_t> mask(andStride, 0);
+        for (std::uint32_t x = 0; x < width; ++x) {
+            if (alphaOf(row[x]) == 0)
+                mask[x / 8] = static_cast<std::uint8_t>(mask[x / 8] | (0x80u >> (x % 8)));
+        }
+        out.insert(out.end(), mask.begin(), mask.end());
+    }
+    return out;
+}
+
 } // namespace
 
 bool hasSignature(std::span<const std::uint8_t> bytes)
@@ -214,51 +251,43 @@ std::optional<ArgbPicture> decode(ByteSource& source, int width, int height, Png
 
 std::vector<std::uint8_t> encode(const Surface& image)
 {
-    const auto width = static_cast<std::uint32_t>(std::max(image.width(), 0));
-    const auto height = static_cast<std::uint32_t>(std::max(image.height(), 0));
-    const std::uint32_t andStride = (width + 31) / 32 * 4;
-    const std::uint32_t bitmapBytes = width * height * 4 + andStride * height;
-    constexpr std::uint32_t imageOffset = kDirectoryHeaderSize + kEntrySize;
+    // Every entry is the image or an exact enlargement of it. The drawn size
+    // comes first, for readers that take a file's first image; the 256 x 256
+    // one comes next, so a PNG entry is never the last one, which some
+    // desktops' readers take for a broken file.
+    struct Image {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Image> images;
+    for (const int factor : kExportedFactors) {
+        // A directory entry holds sides up to 256.
+        if (image.width() * factor > kSideOfZero || image.height() * factor > kSideOfZero)
+            continue;
+        const Surface entry = enlarged(image, factor);
+        images.push_back({entry.width(), entry.height(), factor == kPngFactor ? png::encode(entry) : dibOf(entry)});
+    }
 
     std::vector<std::uint8_t> out;
-    out.reserve(imageOffset + InfoHeader::kSize + bitmapBytes);
     appendLe16(out, 0);
     appendLe16(out, kTypeIcon);
-    appendLe16(out, 1);
-
-    // A side of 256 is written as 0.
-    out.push_back(static_cast<std::uint8_t>(width));
-    out.push_back(static_cast<std::uint8_t>(height));
-    out.push_back(0); // colour count: not a palette image
-    out.push_back(0);
-    appendLe16(out, 1); // planes
-    appendLe16(out, 32); // bits per pixel
-    appendLe32(out, InfoHeader::kSize + bitmapBytes);
-    appendLe32(out, imageOffset);
-
-    out.resize(out.size() + InfoHeader::kSize);
-    // The height counts the colour bitmap and the mask.
-    bmp::putInfoHeader(out.data() + imageOffset,
-        {.width = width, .height = height * 2, .bitsPerPixel = 32, .imageSize = bitmapBytes, .pixelsPerMetre = 0});
-
-    for (std::uint32_t y = height; y-- > 0;) {
-        const Colour* row = image.row(static_cast<int>(y));
-        for (std::uint32_t x = 0; x < width; ++x) {
-            out.push_back(blueOf(row[x]));
-            out.push_back(greenOf(row[x]));
-            out.push_back(redOf(row[x]));
-            out.push_back(alphaOf(row[x]));
-        }
+    appendLe16(out, static_cast<std::uint16_t>(images.size()));
+    auto offset = static_cast<std::uint32_t>(kDirectoryHeaderSize + images.size() * kEntrySize);
+    for (const Image& entry : images) {
+        // A side of 256 is written as 0.
+        out.push_back(static_cast<std::uint8_t>(entry.width == kSideOfZero ? 0 : entry.width));
+        out.push_back(static_cast<std::uint8_t>(entry.height == kSideOfZero ? 0 : entry.height));
+        out.push_back(0); // colour count: not a palette image
+        out.push_back(0);
+        appendLe16(out, 1); // planes
+        appendLe16(out, 32); // bits per pixel
+        appendLe32(out, static_cast<std::uint32_t>(entry.bytes.size()));
+        appendLe32(out, offset);
+        offset += static_cast<std::uint32_t>(entry.bytes.size());
     }
-    for (std::uint32_t y = height; y-- > 0;) {
-        const Colour* row = image.row(static_cast<int>(y));
-        std::vector<std::uint8_t> mask(andStride, 0);
-        for (std::uint32_t x = 0; x < width; ++x) {
-            if (alphaOf(row[x]) == 0)
-                mask[x / 8] = static_cast<std::uint8_t>(mask[x / 8] | (0x80u >> (x % 8)));
-        }
-        out.insert(out.end(), mask.begin(), mask.end());
-    }
+    for (const Image& entry : images)
+        out.insert(out.end(), entry.bytes.begin(), entry.bytes.end());
     return out;
 }
 

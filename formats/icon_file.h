@@ -4,6 +4,7 @@
 #include "formats/argb_picture.h"
 #include "surface/canvas.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -30,8 +31,19 @@ bool hasSignature(std::span<const std::uint8_t> bytes);
 using PngDecoder = std::optional<ArgbPicture> (*)(std::span<const std::uint8_t> png);
 std::optional<ArgbPicture> decode(ByteSource& source, int width, int height, PngDecoder decodePng);
 
-// An icon file with one 32-bit image of the picture's size: olive pixels
-// get alpha 0 and a set AND mask bit, all others alpha 255 and a clear one,
+// The whole multiples of its size an icon file holds the image at, in the
+// order of its entries: for the editor's 32 x 32 image, 32 as drawn, then
+// 256, 64 and 128 pixels a side. Each is exact, every pixel a block; 16, 24
+// and 48 could not be, so the file leaves them to the desktop, which scales
+// a larger entry down.
+inline constexpr std::array<int, 4> kExportedFactors{1, 8, 2, 4};
+// The entry stored as a PNG, as desktops expect of a 256 x 256 one; the
+// others are 32-bit DIBs.
+inline constexpr int kPngFactor = 8;
+
+// An icon file of the image at each of kExportedFactors whose sides fit a
+// directory entry (256 at most). Olive pixels get alpha 0 in every entry,
+// and in the DIBs a set AND mask bit, all others alpha 255 and a clear one,
 // so readers that use either agree.
 std::vector<std::uint8_t> encode(const Surface& image);
 

@@ -3,6 +3,7 @@
 #include "formats/bmp.h"
 #include "formats/icon_file.h"
 #include "formats/png_file.h"
+#include "surface/enlarge.h"
 
 #include <algorithm>
 #include <cctype>
@@ -28,11 +29,16 @@ std::optional<Format> formatForName(std::string_view path)
     return std::nullopt;
 }
 
-std::vector<std::uint8_t> encode(const Surface& image, Format format)
+bool isPngScale(int scale) { return std::find(kPngScales.begin(), kPngScales.end(), scale) != kPngScales.end(); }
+
+std::vector<std::uint8_t> encode(const Surface& image, Format format, int pngScale)
 {
     switch (format) {
     case Format::Bmp: return bmp::encode(image);
-    case Format::Png: return png::encode(image);
+    case Format::Png:
+        if (pngScale != 1 && isPngScale(pngScale))
+            return png::encode(enlarged(image, pngScale));
+        return png::encode(image);
     case Format::Ico: return icon::encode(image);
     }
     return {};

@@ -2,6 +2,7 @@
 
 #include "surface/canvas.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -17,9 +18,15 @@ enum class Format { Bmp, Png, Ico };
 // ".png" or ".ico"; nothing for any other name.
 std::optional<Format> formatForName(std::string_view path);
 
-// The image written in the format: BMP as Save writes it; PNG 8-bit RGBA;
-// ICO with one 32 x 32, 32-bit image whose AND mask is set exactly on the
-// olive pixels.
-std::vector<std::uint8_t> encode(const Surface& image, Format format);
+// The whole multiples of its size a PNG is written at, each pixel a block
+// of that many pixels a side: 32 to 256 pixels for the editor's image.
+inline constexpr std::array<int, 4> kPngScales{1, 2, 4, 8};
+bool isPngScale(int scale);
+
+// The image written in the format: BMP as Save writes it; PNG 8-bit RGBA at
+// pngScale times its size (one of kPngScales; others are taken as 1); ICO
+// with the image and its exact enlargements (icon_file.h), whatever the
+// scale.
+std::vector<std::uint8_t> encode(const Surface& image, Format format, int pngScale = 1);
 
 } // namespace tesmora::picture

@@ -23,7 +23,7 @@ esac
 need=(g++ cmake ninja-build zlib1g-dev qt6-base-dev qt6-qpa-plugins qt6-wayland qt6-translations-l10n libgl-dev fonts-ipafont-gothic fonts-noto-cjk)
 if [[ "${1:-run}" == test ]]; then
     need+=(libgtest-dev libgmock-dev libbenchmark-dev clang clang-format-19 "$clang_rt"
-           xvfb xauth xdotool x11-utils xclip imagemagick desktop-file-utils valgrind time python3
+           xvfb xauth xdotool x11-utils xclip imagemagick python3-pil desktop-file-utils valgrind time python3
            dbus-daemon at-spi2-core python3-pyatspi
            sway grim wtype wl-clipboard
            dpkg-dev file fakeroot lintian appstream man-db)

@@ -25,7 +25,7 @@ namespace {
 constexpr int kUsageError = 2;
 
 constexpr const char* kUsage = "Usage: tesmora [--] [FILE]\n"
-                               "       tesmora --export OUT [--] FILE\n"
+                               "       tesmora --export OUT [--scale N] [--] FILE\n"
                                "       tesmora --recover-list\n"
                                "       tesmora --recover N [--] OUT\n"
                                "       tesmora --help | --version\n";
@@ -55,7 +55,7 @@ bool isOption(std::string_view arg) { return arg.size() > 1 && arg.front() == '-
 bool needsNoWindow(std::string_view arg)
 {
     for (std::string_view option :
-        {"-h", "--help", "--help-all", "-v", "--version", "--export", "--recover-list", "--recover"}) {
+        {"-h", "--help", "--help-all", "-v", "--version", "--export", "--scale", "--recover-list", "--recover"}) {
         if (arg == option || (arg.starts_with(option) && arg.size() > option.size() && arg[option.size()] == '='))
             return true;
     }
@@ -97,12 +97,29 @@ GivenArguments givenArguments(int argc, char* argv[])
             result.exportOut = argv[++i];
         else if (arg.starts_with(kExportIs))
             result.exportOut = arg.substr(kExportIs.size());
-        else if (arg == "--recover")
-            ++i; // its number, which the parser reads
+        else if (arg == "--recover" || arg == "--scale")
+            ++i; // its value, which the parser reads
         else if (!isOption(arg))
             result.words.emplace_back(arg);
     }
     return result;
+}
+
+// The scale --scale asks for (1 when it is not given) with the OUT of
+// --export, or the mistake. Strict about the text: "02" or "+2" is not
+// what the usage shows.
+std::variant<int, QString> exportScale(const std::optional<QString>& value, const std::string& outPath)
+{
+    if (!value)
+        return 1;
+    for (const int scale : picture::kPngScales) {
+        if (*value != QString::number(scale))
+            continue;
+        if (picture::formatForName(outPath) != picture::Format::Png)
+            return QStringLiteral("--scale goes only with an OUT ending in .png: '%1'").arg(shown(outPath));
+        return scale;
+    }
+    return QStringLiteral("--scale takes 1, 2, 4 or 8, not '%1'").arg(*value);
 }
 
 int failure(const QString& problem)
@@ -251,6 +268,11 @@ std::optional<int> runWithoutWindow(int argc, char* argv[])
         QStringLiteral("Convert FILE (BMP, PNG, ICO or CUR) to OUT, a .png, .ico or .bmp file, with no window."),
         QStringLiteral("OUT"));
     parser.addOption(exportOption);
+    const QCommandLineOption scaleOption(QStringLiteral("scale"),
+        QStringLiteral("With --export to a .png OUT: each pixel as an N x N block, N being 1, 2, 4 or 8 (32 to 256 "
+                       "pixels a side); 1 unless given. An .ico OUT holds 32, 64, 128 and 256 whatever N."),
+        QStringLiteral("N"));
+    parser.addOption(scaleOption);
     const QCommandLineOption recoverListOption(QStringLiteral("recover-list"),
         QStringLiteral("List the images left unsaved by runs that did not end, newest first, with no window."));
     parser.addOption(recoverListOption);
@@ -273,6 +295,8 @@ std::optional<int> runWithoutWindow(int argc, char* argv[])
         return usageError(QStringLiteral("--export, --recover and --recover-list go alone"));
 
     const GivenArguments given = givenArguments(argc, argv);
+    if (parser.isSet(scaleOption) && !parser.isSet(exportOption))
+        return usageError(QStringLiteral("--scale goes only with --export"));
     if (listing) {
         if (!given.words.empty())
             return usageError(unexpected(given.words.front()));
@@ -289,7 +313,11 @@ std::optional<int> runWithoutWindow(int argc, char* argv[])
         return usageError(QStringLiteral("--export needs a FILE to convert"));
     if (given.words.size() > 1)
         return usageError(unexpected(given.words[1]));
-    if (const std::optional<QString> error = convertFile(given.words.front(), given.exportOut))
+    const std::variant<int, QString> scale = exportScale(
+        parser.isSet(scaleOption) ? std::optional(parser.value(scaleOption)) : std::nullopt, given.exportOut);
+    if (const auto* mistake = std::get_if<QString>(&scale))
+        return usageError(*mistake);
+    if (const std::optional<QString> error = convertFile(given.words.front(), given.exportOut, std::get<int>(scale)))
         return failure(*error);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
@@ -121,8 +122,8 @@ std::optional<Colour> QtDialogs::chooseColour(Colour initial)
     return fromQColor(m_colour->selectedColor());
 }
 
-std::optional<ChosenFile> QtDialogs::runFileDialog(std::unique_ptr<QFileDialog>& dialog, FileDialogKind kind,
-    const QList<FileFilter>& filters, const QString& suggestedName)
+QFileDialog& QtDialogs::fileDialog(
+    std::unique_ptr<QFileDialog>& dialog, FileDialogKind kind, const QList<FileFilter>& filters)
 {
     if (!dialog) {
         dialog = std::make_unique<QFileDialog>(m_parent);
@@ -147,40 +148,64 @@ std::optional<ChosenFile> QtDialogs::runFileDialog(std::unique_ptr<QFileDialog>&
         // The editor asks its own question about the name it will really write.
         dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
     }
-    if (!suggestedName.isEmpty())
-        dialog->selectFile(suggestedName);
-    const int result = dialog->exec();
+    return *dialog;
+}
+
+std::optional<ChosenFile> QtDialogs::runFileDialog(QFileDialog& dialog)
+{
+    const int result = dialog.exec();
     // Return pressed while the file-name completion list is open accepts the
     // dialog but leaves the list on screen, over the editor, where it would
     // swallow the next click.
-    for (QCompleter* completer : dialog->findChildren<QCompleter*>())
+    for (QCompleter* completer : dialog.findChildren<QCompleter*>())
         completer->popup()->hide();
     if (result != QDialog::Accepted)
         return std::nullopt;
-    const QStringList chosen = dialog->selectedFiles();
+    const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty())
         return std::nullopt;
     // The descriptions the user reads stand in the type list, so the filter
     // is known by its place there.
-    const auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    const auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     return ChosenFile{chosen.first(), types ? std::max(0, types->currentIndex()) : 0};
 }
 
 std::optional<QString> QtDialogs::chooseOpenFile(const QList<FileFilter>& filters)
 {
-    const auto chosen = runFileDialog(m_open, FileDialogKind::Open, filters);
+    const auto chosen = runFileDialog(fileDialog(m_open, FileDialogKind::Open, filters));
     return chosen ? std::optional<QString>(chosen->path) : std::nullopt;
 }
 
 std::optional<QString> QtDialogs::chooseSaveFile(const QList<FileFilter>& filters, const QString& suggestedName)
 {
-    const auto chosen = runFileDialog(m_save, FileDialogKind::Save, filters, suggestedName);
+    QFileDialog& dialog = fileDialog(m_save, FileDialogKind::Save, filters);
+    if (!suggestedName.isEmpty())
+        dialog.selectFile(suggestedName);
+    const auto chosen = runFileDialog(dialog);
     return chosen ? std::optional<QString>(chosen->path) : std::nullopt;
 }
 
-std::optional<ChosenFile> QtDialogs::chooseExportFile(const QList<FileFilter>& filters)
+std::optional<ChosenFile> QtDialogs::chooseExportFile(const QList<FileFilter>& filters, const ExportChoice& choice)
 {
-    return runFileDialog(m_export, FileDialogKind::Save, filters);
+    QFileDialog& dialog = fileDialog(m_export, FileDialogKind::Save, filters);
+    if (!m_exportOptions) {
+        // A row of its own under the file types, labelled as they are; Qt's
+        // own dialog lays itself out on a grid.
+        m_exportOptions = new QComboBox(&dialog);
+        m_exportOptions->setObjectName(QStringLiteral("exportChoice"));
+        m_exportOptions->addItems(choice.options);
+        auto* label = new QLabel(choice.label, &dialog);
+        label->setBuddy(m_exportOptions);
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+            const int row = grid->rowCount();
+            grid->addWidget(label, row, 0);
+            grid->addWidget(m_exportOptions, row, 1);
+        }
+    }
+    std::optional<ChosenFile> chosen = runFileDialog(dialog);
+    if (chosen)
+        chosen->option = std::max(0, m_exportOptions->currentIndex());
+    return chosen;
 }
 
 std::unique_ptr<Dialogs> QtDialogs::over(QWidget& window) { return std::make_unique<QtDialogs>(&window); }

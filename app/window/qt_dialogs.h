@@ -6,6 +6,7 @@
 
 class QWidget;
 class QColorDialog;
+class QComboBox;
 class QFileDialog;
 
 namespace tesmora {
@@ -25,7 +26,7 @@ public:
     std::optional<QString> chooseOpenFile(const QList<FileFilter>& filters) override;
     using Dialogs::chooseSaveFile;
     std::optional<QString> chooseSaveFile(const QList<FileFilter>& filters, const QString& suggestedName) override;
-    std::optional<ChosenFile> chooseExportFile(const QList<FileFilter>& filters) override;
+    std::optional<ChosenFile> chooseExportFile(const QList<FileFilter>& filters, const ExportChoice& choice) override;
     RecoveryAnswer askRecovery(const QString& caption, const QString& text, const QImage& picture) override;
     // Dialogs of their own, so a file chooser opened over window keeps its
     // filters and its folder apart from the main window's.
@@ -33,14 +34,18 @@ public:
 
 private:
     enum class FileDialogKind { Open, Save };
-    std::optional<ChosenFile> runFileDialog(std::unique_ptr<QFileDialog>& dialog, FileDialogKind kind,
-        const QList<FileFilter>& filters, const QString& suggestedName = {});
+    // The file dialog, made the first time it is asked for.
+    QFileDialog& fileDialog(
+        std::unique_ptr<QFileDialog>& dialog, FileDialogKind kind, const QList<FileFilter>& filters);
+    std::optional<ChosenFile> runFileDialog(QFileDialog& dialog);
 
     QWidget* m_parent;
     std::unique_ptr<QColorDialog> m_colour;
     std::unique_ptr<QFileDialog> m_open;
     std::unique_ptr<QFileDialog> m_save;
     std::unique_ptr<QFileDialog> m_export;
+    // The export choice's options, in the export dialog.
+    QComboBox* m_exportOptions = nullptr;
 };
 
 } // namespace tesmora

@@ -214,6 +214,7 @@ void TForm1::buildMenus()
     History1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     buildShapeMenus();
     buildPaletteMenu();
+    buildPreviewMenu();
     buildSelectionMenu();
 
     N2 = MainMenu1->addMenu(QStringLiteral("ﾍﾙﾌﾟ（&H）"));
@@ -359,6 +360,7 @@ void TForm1::setCommandsEnabled(bool enabled)
     Transform1->menuAction()->setEnabled(enabled);
     Mirror1->menuAction()->setEnabled(enabled);
     Palette1->setEnabled(enabled);
+    Preview1->setEnabled(enabled);
     // A tool chosen mid-stroke would finish the stroke with another tool.
     for (QAction* a : m_toolKeys)
         a->setEnabled(enabled);

@@ -37,6 +37,7 @@ class FormInternals;
 
 class HistoryWindow;
 class PaletteWindow;
+class PreviewWindow;
 enum class ColourFor;
 class ImmediateRepaint;
 class KeyboardCursor;
@@ -120,6 +121,7 @@ public:
     QAction* MirrorH1 = nullptr;
     QAction* MirrorV1 = nullptr;
     QAction* Palette1 = nullptr;
+    QAction* Preview1 = nullptr;
     QMenu* N2 = nullptr;
     QAction* N3 = nullptr;
     QAction* About1 = nullptr;
@@ -227,6 +229,10 @@ public:
     const ColourModel& colours() const { return m_colours; }
     PaletteWindow* paletteWindow() const { return m_paletteWindow; }
 
+    // In tform1_preview.cpp: the preview window.
+    void Preview1Click();
+    PreviewWindow* previewWindow() const { return m_previewWindow; }
+
     // The keys that choose the tools, in the buttons' order.
     const QList<QAction*>& toolKeys() const { return m_toolKeys; }
 
@@ -251,6 +257,11 @@ private:
     void buildMenus();
     void buildShapeMenus();
     void buildPaletteMenu();
+    void buildPreviewMenu();
+    // The preview window shows the image as it now is, when it is open.
+    void previewFollows();
+    // Another window has opened: the preview window moves if it is in its way.
+    void previewStaysClear();
     void buildSelectionMenu();
     void selectionChanged() override;
     void connectHandlers();
@@ -260,7 +271,7 @@ private:
     void penColourChanged(Colour colour) override;
     void brushColourChanged(Colour colour) override;
     void recentColoursChanged(const palette::RecentColours& recent) override;
-    // The palette window follows the image after each step.
+    // The palette and preview windows follow the image after each step.
     void imageStepped();
     // In tform1_accessibility.cpp.
     void setUpAccessibility();
@@ -291,6 +302,7 @@ private:
     std::unique_ptr<KeyboardCursor> m_keyCursor;
     HistoryWindow* m_historyWindow = nullptr;
     PaletteWindow* m_paletteWindow = nullptr;
+    PreviewWindow* m_previewWindow = nullptr;
     // Where the recent colours are kept between runs: the journal's folder,
     // once there is one.
     std::string m_stateFolder;

@@ -29,6 +29,7 @@ void TForm1::Palette1Click()
     m_paletteWindow->show();
     m_paletteWindow->raise();
     m_paletteWindow->activateWindow();
+    previewStaysClear();
 }
 
 void TForm1::paletteColourChosen(Colour colour, ColourFor target)
@@ -58,6 +59,7 @@ void TForm1::imageStepped()
 {
     if (m_paletteWindow && m_paletteWindow->isVisible())
         m_paletteWindow->imageChanged(m_document.image().pixels());
+    previewFollows();
 }
 
 } // namespace tesmora

@@ -74,6 +74,7 @@ void TForm1::History1Click()
     // opened first may be on a small screen.
     if (m_paletteWindow)
         m_paletteWindow->stayClear();
+    previewStaysClear();
 }
 
 void TForm1::restoreStep(std::size_t index)

@@ -19,11 +19,20 @@ struct FileFilter {
     QString patterns; // "*.bmp;*.ico"
 };
 
+// A choice the export chooser offers beside its file types: what it is
+// called and its options, of which the first is chosen at first.
+struct ExportChoice {
+    QString label;
+    QStringList options;
+};
+
 // A file chosen to save to, with the filter the user had chosen, by its
-// position in the list the dialog was given.
+// position in the list the dialog was given, and for Export the option of
+// its choice, by its position too.
 struct ChosenFile {
     QString path;
     qsizetype filter = 0;
+    qsizetype option = 0;
 };
 
 // The answer to the question asked before the window closes.
@@ -55,8 +64,10 @@ public:
     virtual std::optional<QString> chooseOpenFile(const QList<FileFilter>& filters) = 0;
     virtual std::optional<QString> chooseSaveFile(const QList<FileFilter>& filters, const QString& suggestedName) = 0;
     std::optional<QString> chooseSaveFile(const QList<FileFilter>& filters) { return chooseSaveFile(filters, {}); }
-    // The save chooser of Export, which also tells the filter chosen.
-    virtual std::optional<ChosenFile> chooseExportFile(const QList<FileFilter>& filters) = 0;
+    // The save chooser of Export, which also tells the filter chosen and
+    // offers the choice beside the filters.
+    virtual std::optional<ChosenFile> chooseExportFile(
+        const QList<FileFilter>& filters, const ExportChoice& choice) = 0;
     // Information box about unsaved work found at start, showing its
     // picture, with "復元(&R)" (the default), "破棄(&D)" and "後で(&L)";
     // Escape and closing the box answer 後で.

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -180,6 +181,47 @@ TEST(DialogsOver, ComeOverTheWindowGivenAndOfferTheSuggestedName)
         c.show();
         EXPECT_EQ(parent, c.parent);
         EXPECT_EQ(fileName, c.fileName);
+    }
+}
+
+TEST(FileDialogs, ExportOffersItsChoiceUnderTheTypesAndTellsTheOptionChosen)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("big.png"));
+    QWidget parent;
+    QtDialogs dialogs(&parent);
+    const ExportChoice choice{
+        QStringLiteral("大きさ(&Z):"), {QStringLiteral("小"), QStringLiteral("中"), QStringLiteral("大")}};
+    for (const int pick : {2, 1}) {
+        SCOPED_TRACE(pick);
+        QStringList options;
+        QString label;
+        int shownAt = -1;
+        whenModalOpens([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("exportChoice"));
+            ASSERT_NE(combo, nullptr);
+            for (int i = 0; i < combo->count(); ++i)
+                options << combo->itemText(i);
+            shownAt = combo->currentIndex();
+            for (const QLabel* l : dialog->findChildren<QLabel*>()) {
+                if (l->buddy() == combo)
+                    label = l->text();
+            }
+            combo->setCurrentIndex(pick);
+            dialog->selectFile(target);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        const std::optional<ChosenFile> chosen =
+            dialogs.chooseExportFile({{QStringLiteral("PNG (*.png)"), QStringLiteral("*.png")}}, choice);
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(chosen->path, target);
+        EXPECT_EQ(chosen->option, pick);
+        EXPECT_EQ(options, choice.options);
+        EXPECT_EQ(label, choice.label) << "the label names the choice for a screen reader";
+        // The dialog is kept, and with it the option chosen last time.
+        EXPECT_EQ(shownAt, pick == 2 ? 0 : 2);
     }
 }
 

@@ -175,21 +175,24 @@ TEST(StartUp, MenusCarryTheirCaptionsAndShortcuts)
     // Export ends the first group; the rest is as designed.
     ASSERT_EQ(fileItems, (QList<QAction*>{f.New1, f.Open1, f.Save1, f.SaveAs1, f.Export1, f.N1, f.Exit1}));
     // The designed Edit menu, then what was added at its end: the history,
-    // and the whole-image commands, mirror drawing and the palette after a
-    // separator.
+    // and the whole-image commands, mirror drawing, the palette and the
+    // preview after a separator.
     const QList<QAction*> editItems = f.E1->actions();
-    ASSERT_EQ(editItems.size(), 17);
+    ASSERT_EQ(editItems.size(), 18);
     EXPECT_EQ(editItems.mid(0, 3), (QList<QAction*>{f.Undo1, f.N4->menuAction(), f.History1}));
     EXPECT_TRUE(editItems[3]->isSeparator());
-    EXPECT_EQ(editItems.mid(4, 3), (QList<QAction*>{f.Transform1->menuAction(), f.Mirror1->menuAction(), f.Palette1}));
+    EXPECT_EQ(editItems.mid(4, 4),
+        (QList<QAction*>{f.Transform1->menuAction(), f.Mirror1->menuAction(), f.Palette1, f.Preview1}));
     EXPECT_EQ(f.Palette1->text(), QStringLiteral("ﾊﾟﾚｯﾄ(&P)..."));
     EXPECT_EQ(f.Palette1->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+    EXPECT_EQ(f.Preview1->text(), QStringLiteral("ﾌﾟﾚﾋﾞｭｰ(&V)..."));
+    EXPECT_EQ(f.Preview1->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+P")));
     // Redo, the clipboard and the selection, last, each with its keys.
-    for (const int separator : {7, 9, 14})
+    for (const int separator : {8, 10, 15})
         EXPECT_TRUE(editItems[separator]->isSeparator()) << separator;
-    EXPECT_EQ(editItems[8], f.Redo1);
-    EXPECT_EQ(editItems.mid(10, 4), (QList<QAction*>{f.Cut1, f.Copy1, f.Paste1, f.Delete1}));
-    EXPECT_EQ(editItems.mid(15), (QList<QAction*>{f.SelectAll1, f.Deselect1}));
+    EXPECT_EQ(editItems[9], f.Redo1);
+    EXPECT_EQ(editItems.mid(11, 4), (QList<QAction*>{f.Cut1, f.Copy1, f.Paste1, f.Delete1}));
+    EXPECT_EQ(editItems.mid(16), (QList<QAction*>{f.SelectAll1, f.Deselect1}));
     const struct {
         QAction* action;
         QString text;

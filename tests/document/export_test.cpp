@@ -1,6 +1,8 @@
 #include "core/byte_source.h"
 #include "document/document_commands.h"
+#include "formats/olive_alpha.h"
 #include "formats/qt/picture_file.h"
+#include "formats/qt/png_decoder.h"
 #include "tests/support/form_driver.h"
 
 #include <QFile>
@@ -21,6 +23,11 @@ QByteArray readAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray bytesOf(const std::vector<std::uint8_t>& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
 // The exported file read back as Open reads it.
@@ -96,6 +103,55 @@ TEST_F(Export, ABareNameGetsTheFormatOfTheFilterChosenWhereverItStands)
         d.form->Export1->trigger();
         EXPECT_TRUE(readAll(path(name + extension)).startsWith(signatures.at(extension)));
     }
+}
+
+TEST_F(Export, WritesAPngAtTheSizeChosenBesideTheTypesAndTheIconWhateverTheSize)
+{
+    d.press(FormDriver::pixel(3, 4));
+    d.release(FormDriver::pixel(3, 4));
+    const Surface& image = d.image();
+    const struct {
+        qsizetype option;
+        int side;
+        QString shown;
+    } sizes[] = {
+        {0, 32, QStringLiteral("32 × 32 (等倍)")},
+        {1, 64, QStringLiteral("64 × 64 (2倍)")},
+        {2, 128, QStringLiteral("128 × 128 (4倍)")},
+        {3, 256, QStringLiteral("256 × 256 (8倍)")},
+    };
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.side);
+        d.dialogs.shown.clear();
+        const QString name = QStringLiteral("s%1.png").arg(size.side);
+        d.dialogs.exportFiles.push_back(ChosenFile{path(name), 0, size.option});
+        d.form->Export1->trigger();
+        ASSERT_EQ(d.dialogs.kinds(), QList<Kind>{Kind::ExportFile});
+        const ExportChoice& offered = d.dialogs.shown[0].choice;
+        EXPECT_EQ(offered.label, QStringLiteral("PNG の大きさ(&Z):"));
+        ASSERT_EQ(offered.options.size(), 4);
+        EXPECT_EQ(offered.options[size.option], size.shown);
+
+        const QByteArray bytes = readAll(path(name));
+        const std::optional<ArgbPicture> png = png::decode(
+            {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())});
+        ASSERT_TRUE(png);
+        ASSERT_EQ(png->width, size.side);
+        ASSERT_EQ(png->height, size.side);
+        const int k = size.side / kImageSize;
+        int wrong = 0;
+        for (int y = 0; y < size.side; ++y) {
+            for (int x = 0; x < size.side; ++x)
+                wrong +=
+                    png->pixels[static_cast<std::size_t>(y * size.side + x)] != argbOf(image.GetPixel(x / k, y / k));
+        }
+        EXPECT_EQ(wrong, 0) << "every pixel a block of " << k;
+    }
+
+    // The icon holds every size, whichever is chosen.
+    d.dialogs.exportFiles.push_back(ChosenFile{path(QStringLiteral("any.ico")), 1, 3});
+    d.form->Export1->trigger();
+    EXPECT_EQ(readAll(path(QStringLiteral("any.ico"))), bytesOf(picture::encode(image, picture::Format::Ico)));
 }
 
 TEST_F(Export, AsksBeforeReplacingAFileAndReportsAFailedWrite)

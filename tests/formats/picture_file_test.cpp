@@ -145,7 +145,10 @@ TEST_P(PictureRoundTrip, ImageMagickSeesOliveAsTransparentAndTheRestExact)
     const auto& [trip, format] = GetParam();
     const Surface image = surfaceOf(kSide, kSide, trip.colour);
     const TempFile file(trip.name + (format == Format::Png ? ".png" : ".ico"));
-    const std::optional<Bytes> rgba = rgbaByImageMagick(file.write(encode(image, format)));
+    // An icon holds the image's enlargements too; its first entry is the
+    // image as drawn.
+    const std::string path = file.write(encode(image, format));
+    const std::optional<Bytes> rgba = rgbaByImageMagick(format == Format::Ico ? path + "[0]" : path);
     ASSERT_TRUE(rgba);
     ASSERT_EQ(rgba->size(), std::size_t{kSide} * kSide * 4);
     for (int y = 0; y < kSide; ++y) {
@@ -207,30 +210,6 @@ INSTANTIATE_TEST_SUITE_P(Formats, WrittenByImageMagick,
     ::testing::Values(Foreign{"IcoOfSeveralSizes", "-define icon:auto-resize=48,32,16", "ico"},
         Foreign{"Cursor", "", "cur"}, Foreign{"Png", "", "png"}, Foreign{"PaletteIco", "-type PaletteAlpha", "ico"}),
     [](const auto& info) { return info.param.name; });
-
-TEST(PictureEncode, IcoHasOne32BitImageWhoseMaskIsSetExactlyOnOlive)
-{
-    const Surface image = surfaceOf(kSide, kSide, nearOlive);
-    const Bytes ico = encode(image, Format::Ico);
-    constexpr std::size_t bitmap = 22 + 40;
-    constexpr std::size_t mask = bitmap + kSide * kSide * 4;
-    ASSERT_EQ(ico.size(), mask + kSide * 4);
-    EXPECT_EQ(Bytes(ico.begin(), ico.begin() + 22),
-        (Bytes{0, 0, 1, 0, 1, 0, 32, 32, 0, 0, 1, 0, 32, 0, 0xA8, 0x10, 0, 0, 22, 0, 0, 0}));
-    EXPECT_EQ(le32(ico, 22), 40u);
-    EXPECT_EQ(le32(ico, 26), 32u);
-    EXPECT_EQ(le32(ico, 30), 64u);
-    EXPECT_EQ(ico[36], 32);
-    for (int y = 0; y < kSide; ++y) {
-        for (int x = 0; x < kSide; ++x) {
-            const std::size_t row = static_cast<std::size_t>(kSide - 1 - y);
-            const bool olive = image.GetPixel(x, y) == clOlive;
-            const bool maskBit = (ico[mask + row * 4 + static_cast<std::size_t>(x / 8)] >> (7 - x % 8)) & 1;
-            EXPECT_EQ(maskBit, olive) << "at " << x << "," << y;
-            EXPECT_EQ(ico[bitmap + (row * kSide + static_cast<std::size_t>(x)) * 4 + 3], olive ? 0 : 255);
-        }
-    }
-}
 
 TEST(PictureEncode, PngIsEightBitRgba)
 {
@@ -490,7 +469,11 @@ void PrintTo(const Refused& r, std::ostream* out) { *out << r.name; }
 std::vector<Refused> refusedFiles()
 {
     const Surface p32 = pattern(32);
-    const Bytes ico = encode(p32, Format::Ico);
+    // Our own icon's 32 x 32 entry alone, so that the places below fall in
+    // its one image.
+    const Bytes ours = encode(p32, Format::Ico);
+    const auto first = ours.begin() + le32(ours, 18);
+    const Bytes ico = iconFile(kIcon, {{32, 32, Bytes(first, first + le32(ours, 14))}});
     const Bytes png = encode(p32, Format::Png);
     const Bytes pngInIco = iconFile(kIcon, {{32, 32, png}});
     // Image data at 62, the directory entry's size at 14 and offset at 18,

@@ -30,6 +30,7 @@ public:
         // The window given to over(); none for the window the dialogs
         // were made for.
         const QWidget* over = nullptr;
+        ExportChoice choice = {};
     };
 
     std::deque<bool> answers; // OK = true
@@ -77,9 +78,9 @@ public:
         record({Kind::SaveFile, {}, {}, clBlack, filters, {}, suggestedName});
         return take(saveFiles, "save file", std::optional<QString>{});
     }
-    std::optional<ChosenFile> chooseExportFile(const QList<FileFilter>& filters) override
+    std::optional<ChosenFile> chooseExportFile(const QList<FileFilter>& filters, const ExportChoice& choice) override
     {
-        record({Kind::ExportFile, {}, {}, clBlack, filters});
+        record({Kind::ExportFile, {}, {}, clBlack, filters, {}, {}, nullptr, choice});
         return take(exportFiles, "export file", std::optional<ChosenFile>{});
     }
 
@@ -163,9 +164,9 @@ public:
     {
         return shownOver([&] { return m_dialogs.chooseSaveFile(filters, suggestedName); });
     }
-    std::optional<ChosenFile> chooseExportFile(const QList<FileFilter>& filters) override
+    std::optional<ChosenFile> chooseExportFile(const QList<FileFilter>& filters, const ExportChoice& choice) override
     {
-        return shownOver([&] { return m_dialogs.chooseExportFile(filters); });
+        return shownOver([&] { return m_dialogs.chooseExportFile(filters, choice); });
     }
     RecoveryAnswer askRecovery(const QString& caption, const QString& text, const QImage& picture) override
     {
