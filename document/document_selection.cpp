@@ -168,7 +168,9 @@ void Document::deselect()
 
 void Document::nudge(int dx, int dy)
 {
-    if (m_selection.empty() || drawing())
+    // A piece moved wholly off the image selects nothing there, and still
+    // floats to be brought back.
+    if ((m_selection.empty() && !m_float) || drawing())
         return;
     if (!m_float)
         lift(LiftMode::Move, StepKind::Move);
@@ -183,7 +185,7 @@ void Document::nudge(int dx, int dy)
 
 bool Document::transformSelection(Transform transform)
 {
-    if (m_selection.empty() || drawing())
+    if ((m_selection.empty() && !m_float) || drawing())
         return false;
     if (!m_float)
         lift(LiftMode::Move, stepOf(transform));

@@ -22,7 +22,7 @@ bool transformImage(Document& document, Transform transform)
 {
     // With a selection, only the selected pixels turn, about their own
     // centre, and float until they are put down.
-    if (!document.selection().empty())
+    if (!document.selection().empty() || document.floating())
         return document.transformSelection(transform);
     const Surface& image = document.image();
     return document.edit(transformed(image.pixels(), image.width(), transform), stepOf(transform));

@@ -86,7 +86,11 @@ void KeyboardCursor::move(QPoint step)
     m_cell = {std::clamp(cell.x(), 0, kImageSize - 1), std::clamp(cell.y(), 0, kImageSize - 1)};
     view.setKeyCursor(m_cell);
     send(QEvent::MouseMove, Qt::NoButton);
-    view.setAccessibleDescription(QStringLiteral("X:%1,Y:%2").arg(m_cell.x()).arg(m_cell.y()));
+    // With a selection, the cursor's place and the selection are read together.
+    QString said = QStringLiteral("X:%1,Y:%2").arg(m_cell.x()).arg(m_cell.y());
+    if (!m_form.document().selection().empty())
+        said += QLatin1Char(' ') + m_form.selectionSaid();
+    view.setAccessibleDescription(said);
     m_repaint.repaintNow();
 }
 

@@ -181,6 +181,8 @@ public:
     void Delete1Click();
     void SelectAll1Click();
     void Deselect1Click();
+    // What a screen reader hears of the selection: 「選択 4,4 – 7,7」.
+    QString selectionSaid() const;
     // Ctrl + arrows, and Return while a piece floats.
     void nudgeSelection(QPoint step);
     void putDownSelection();

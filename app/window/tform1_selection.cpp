@@ -74,16 +74,19 @@ void TForm1::nudgeSelection(QPoint step)
 
 void TForm1::putDownSelection() { m_document.putDown(); }
 
+QString TForm1::selectionSaid() const
+{
+    // Said as the box it fills, the way the coordinates are shown.
+    const std::optional<Rect> box = m_document.selection().bounds();
+    if (!box)
+        return QStringLiteral("選択解除");
+    return QStringLiteral("選択 %1,%2 – %3,%4").arg(box->left).arg(box->top).arg(box->right - 1).arg(box->bottom - 1);
+}
+
 void TForm1::selectionChanged()
 {
-    const Selection& selection = m_document.selection();
-    Image2->setSelectionOutline(outlineOf(selection));
-    // Said as the box it fills, the way the coordinates are shown.
-    QString said = QStringLiteral("選択解除");
-    if (const std::optional<Rect> box = selection.bounds()) {
-        said =
-            QStringLiteral("選択 %1,%2 – %3,%4").arg(box->left).arg(box->top).arg(box->right - 1).arg(box->bottom - 1);
-    }
+    Image2->setSelectionOutline(outlineOf(m_document.selection()));
+    const QString said = selectionSaid();
     if (said != Image2->accessibleDescription()) {
         Image2->setAccessibleDescription(said);
         QAccessibleEvent event(Image2, QAccessible::DescriptionChanged);

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QToolButton>
 #include <QUrl>
 
 namespace tesmora {
@@ -36,6 +37,10 @@ void TForm1::Paste1Click()
         return;
     if (const QMimeData* data = QGuiApplication::clipboard()->mimeData())
         m_documents.paste(*data);
+    // The pasted picture floats: 範囲選択 is chosen, as a click on its button
+    // would but without putting it down, so a drag moves it at once.
+    if (m_document.floating() && !selects(currentTool()))
+        rectsel->setChecked(true);
 }
 
 std::optional<std::string> TForm1::droppableFile(const QMimeData* data) const

@@ -584,6 +584,72 @@ TEST(SelectionClipboard, PicturesComeInAtTheirSizeFloatingAndSelectedAndOurOwnCo
     EXPECT_EQ(stepName(d.form->history().info(0)), QStringLiteral("貼り付け"));
 }
 
+// Pasted with a drawing tool chosen, the picture can be dragged at once: the
+// paste chooses 範囲選択 without putting it down, and what it lay over comes
+// back as it moves on.
+TEST(SelectionClipboard, APastedPictureIsDraggedAwayWithTheImageUnderItWhole)
+{
+    TempFolder temp;
+    FormDriver d;
+    openScene(d, temp);
+    d.selectTool(d.form->line);
+    offerPng(qImageOfRows({"yyy", "yyy"}, 3, 2));
+    key(d, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(d.form->currentTool(), Tool::rectsel);
+    EXPECT_TRUE(d.form->document().floating());
+    EXPECT_EQ(shown(d.image()),
+        rowsOf({
+            "yyy.........",
+            "yyy..bb.....",
+            ".rw..bb.....",
+            "............",
+        }));
+    drag(d, {1, 0}, {{5, 2}, {9, 2}});
+    EXPECT_EQ(shown(d.image()),
+        rowsOf({
+            "............",
+            ".rr..bb.....",
+            ".rw..bb.yyy.",
+            "........yyy.",
+        }))
+        << "the eye under the paste is whole";
+    ASSERT_EQ(kindsOldestFirst(d.form->history()), (std::vector<StepKind>{StepKind::Open, StepKind::Paste}));
+    key(d, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(shown(d.image()), rowsOf(kScene));
+}
+
+// A piece pushed wholly off the image selects nothing there, but it still
+// floats, and Ctrl + arrows bring it back.
+TEST(SelectionKeys, APieceNudgedOffTheImageComesBack)
+{
+    TempFolder temp;
+    FormDriver d;
+    openScene(d, temp);
+    selectBox(d, {1, 1}, {2, 2});
+    // The view pixel of image pixel -5 lies in image pixel -4: five to the left.
+    drag(d, {1, 1}, {{0, 1}, {-5, 1}});
+    EXPECT_TRUE(d.form->document().selection().empty());
+    EXPECT_TRUE(d.form->document().floating());
+    for (int i = 0; i < 5; ++i)
+        key(d, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(shown(d.image()), rowsOf(kScene));
+    EXPECT_EQ(d.form->document().selection(), Selection::rectangle({1, 1}, {2, 2}));
+}
+
+// The keyboard cursor's place and the selection are read together, so an
+// arrow does not make a keyboard user lose the selection.
+TEST(SelectionKeys, TheCursorsPlaceIsReadWithTheSelection)
+{
+    FormDriver d;
+    selectBox(d, {4, 4}, {7, 7});
+    // The first arrow shows the cursor where it was.
+    key(d, Qt::Key_Right);
+    EXPECT_EQ(d.form->Image2->accessibleDescription(), QStringLiteral("X:0,Y:0 選択 4,4 – 7,7"));
+    key(d, Qt::Key_D, Qt::ControlModifier);
+    key(d, Qt::Key_Right);
+    EXPECT_EQ(d.form->Image2->accessibleDescription(), QStringLiteral("X:1,Y:0"));
+}
+
 // ------------------------------------------------------------ drawing inside the selection
 
 TEST(SelectionDrawing, ALineAcrossTheSelectionsEdgeDrawsOnlyInsideAndItsPreviewLeavesNoTrace)
