@@ -25,6 +25,28 @@ Fitting fittingInto(int width, int height, int maxWidth, int maxHeight) noexcept
     return {maxWidth, maxHeight};
 }
 
+bool isBmp(std::span<const std::uint8_t> start) noexcept
+{
+    return start.size() >= 2 && start[0] == 'B' && start[1] == 'M';
+}
+
+// A PNG, or the entry of an icon that best fits width x height, as the
+// toolkit decodes it; nothing for anything else.
+std::optional<ArgbPicture> decodeArgb(ByteSource& source, std::span<const std::uint8_t> start, int width, int height)
+{
+    if (png::hasSignature(start)) {
+        // The toolkit's decoder takes the file whole.
+        if (source.size() > static_cast<std::uint64_t>(bmp::kMaxEmbeddedBytes))
+            return std::nullopt;
+        const std::optional<std::vector<std::uint8_t>> bytes =
+            readExactly(source, 0, static_cast<std::size_t>(source.size()));
+        return bytes ? png::decode(*bytes) : std::nullopt;
+    }
+    if (icon::hasSignature(start))
+        return icon::decode(source, width, height, png::decode);
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<SizedPicture> readAtMost(ByteSource& source, int maxWidth, int maxHeight)
@@ -32,7 +54,7 @@ std::optional<SizedPicture> readAtMost(ByteSource& source, int maxWidth, int max
     if (maxWidth <= 0 || maxHeight <= 0 || maxWidth > bmp::kMaxSide || maxHeight > bmp::kMaxSide)
         return std::nullopt;
     const std::span<const std::uint8_t> start = source.read(0, 8);
-    if (start.size() >= 2 && start[0] == 'B' && start[1] == 'M') {
+    if (isBmp(start)) {
         bmp::Header header;
         if (bmp::parseHeader(source, header) != bmp::Result::Ok)
             return std::nullopt;
@@ -42,17 +64,7 @@ std::optional<SizedPicture> readAtMost(ByteSource& source, int maxWidth, int max
             return std::nullopt;
         return SizedPicture{f.width, f.height, std::move(*pixels)};
     }
-    std::optional<ArgbPicture> picture;
-    if (png::hasSignature(start)) {
-        if (source.size() > static_cast<std::uint64_t>(bmp::kMaxEmbeddedBytes))
-            return std::nullopt;
-        const std::optional<std::vector<std::uint8_t>> bytes =
-            readExactly(source, 0, static_cast<std::size_t>(source.size()));
-        if (bytes)
-            picture = png::decode(*bytes);
-    } else if (icon::hasSignature(start)) {
-        picture = icon::decode(source, maxWidth, maxHeight, png::decode);
-    }
+    const std::optional<ArgbPicture> picture = decodeArgb(source, start, maxWidth, maxHeight);
     if (!picture)
         return std::nullopt;
     const Fitting f = fittingInto(picture->width, picture->height, maxWidth, maxHeight);
@@ -65,21 +77,9 @@ std::optional<std::vector<Colour>> readFitted(ByteSource& source, int width, int
         return std::nullopt;
     // The span is only looked at before the next read.
     const std::span<const std::uint8_t> start = source.read(0, 8);
-    if (start.size() >= 2 && start[0] == 'B' && start[1] == 'M')
+    if (isBmp(start))
         return bmp::decodeFitted(source, width, height, decodeEmbedded);
-
-    std::optional<ArgbPicture> picture;
-    if (png::hasSignature(start)) {
-        // The toolkit's decoder takes the file whole.
-        if (source.size() > static_cast<std::uint64_t>(bmp::kMaxEmbeddedBytes))
-            return std::nullopt;
-        const std::optional<std::vector<std::uint8_t>> bytes =
-            readExactly(source, 0, static_cast<std::size_t>(source.size()));
-        if (bytes)
-            picture = png::decode(*bytes);
-    } else if (icon::hasSignature(start)) {
-        picture = icon::decode(source, width, height, png::decode);
-    }
+    const std::optional<ArgbPicture> picture = decodeArgb(source, start, width, height);
     if (!picture)
         return std::nullopt;
     return fitArgb(*picture, width, height);
