@@ -215,7 +215,7 @@ void PaletteWindow::stayClear()
     if (!isVisible())
         return;
     const QRect here = frameGeometry();
-    const QList<QRect> others = otherWindows();
+    const QList<QRect> others = otherWindowsThan(*this);
     if (std::any_of(others.begin(), others.end(), [&](const QRect& other) { return here.intersects(other); }))
         place();
 }
@@ -247,19 +247,8 @@ void PaletteWindow::place()
         return;
     const QScreen* screen = main->screen();
     const QSize size = frameGeometry().size().expandedTo(sizeHint());
-    move(placeBeside(main->frameGeometry(), size, otherWindows(), screen ? screen->availableGeometry() : QRect()));
-}
-
-QList<QRect> PaletteWindow::otherWindows() const
-{
-    QList<QRect> others;
-    if (!parentWidget())
-        return others;
-    for (const QWidget* w : parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (w != this && w->isWindow() && w->isVisible())
-            others << w->frameGeometry();
-    }
-    return others;
+    move(placeBeside(
+        main->frameGeometry(), size, otherWindowsThan(*this), screen ? screen->availableGeometry() : QRect()));
 }
 
 } // namespace tesmora

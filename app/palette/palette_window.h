@@ -75,7 +75,6 @@ private:
     SwatchList* addGroup(QVBoxLayout* layout, QLabel* title, SwatchModel* model, int rows);
     // Beside the main window, clear of it and of its other windows shown.
     void place();
-    QList<QRect> otherWindows() const;
 
     // The title of a loaded palette: its whole name, shown shortened when it
     // is wider than the swatches below it.

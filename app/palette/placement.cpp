@@ -1,5 +1,7 @@
 #include "app/palette/placement.h"
 
+#include <QWidget>
+
 #include <algorithm>
 
 namespace tesmora {
@@ -46,6 +48,19 @@ QPoint placeBeside(const QRect& main, QSize size, const QList<QRect>& others, co
             return at;
     }
     return places.front();
+}
+
+QList<QRect> otherWindowsThan(const QWidget& window)
+{
+    QList<QRect> others;
+    const QWidget* main = window.parentWidget();
+    if (!main)
+        return others;
+    for (const QWidget* w : main->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w != &window && w->isWindow() && w->isVisible())
+            others << w->frameGeometry();
+    }
+    return others;
 }
 
 } // namespace tesmora

@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QSize>
 
+class QWidget;
+
 namespace tesmora {
 
 // Where a window of frame size `size` first opens beside the main window,
@@ -16,5 +18,9 @@ namespace tesmora {
 // that covers none of the others, since the main window is there to be
 // drawn in and they are not; failing that, below the main window.
 QPoint placeBeside(const QRect& main, QSize size, const QList<QRect>& others, const QRect& room);
+
+// The frames of the main window's other windows on screen: the windows
+// shown beside it but window itself.
+QList<QRect> otherWindowsThan(const QWidget& window);
 
 } // namespace tesmora

@@ -84,7 +84,7 @@ void PreviewWindow::stayClear()
     if (!isVisible())
         return;
     const QRect here = frameGeometry();
-    const QList<QRect> others = otherWindows();
+    const QList<QRect> others = otherWindowsThan(*this);
     if (std::any_of(others.begin(), others.end(), [&](const QRect& other) { return here.intersects(other); }))
         place();
 }
@@ -115,7 +115,7 @@ void PreviewWindow::place()
     const QScreen* screen = main->screen();
     const QRect room = screen ? screen->availableGeometry() : QRect();
     const QSize size = frameGeometry().size().expandedTo(sizeHint());
-    const QList<QRect> others = otherWindows();
+    const QList<QRect> others = otherWindowsThan(*this);
     // Beside the main window where that leaves every window clear; else
     // beside each of the others in turn, as the window is wider than the
     // main window and the palette often stands below it already.
@@ -131,18 +131,6 @@ void PreviewWindow::place()
         }
     }
     move(placeBeside(main->frameGeometry(), size, others, room));
-}
-
-QList<QRect> PreviewWindow::otherWindows() const
-{
-    QList<QRect> others;
-    if (!parentWidget())
-        return others;
-    for (const QWidget* w : parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (w != this && w->isWindow() && w->isVisible())
-            others << w->frameGeometry();
-    }
-    return others;
 }
 
 } // namespace tesmora

@@ -32,7 +32,6 @@ protected:
 private:
     // Beside the main window, clear of it and of its other windows shown.
     void place();
-    QList<QRect> otherWindows() const;
 
     QList<PreviewTile*> m_tiles;
     bool m_placed = false;
