@@ -39,6 +39,8 @@ TOOLS = [
     ("●塗りつぶし", "●塗りつぶし (6)"),
     ("塗りつぶす", "塗りつぶす (7)"),
     ("スポイト", "指定した場所の色を抽出  左クリック：ペン 、右クリック：ブラシ (8)"),
+    ("範囲選択", "範囲選択  ドラッグ：選択、Shift：追加、右ボタン：除外、選択の中からドラッグ：移動、Ctrl：複製 (9)"),
+    ("色で選択", "色で選択  クリック：つながった同じ色、Shift：画像全体の同じ色、Ctrl：追加、右ボタン：除外 (0)"),
 ]
 
 
@@ -155,7 +157,7 @@ def main():
                         found[node.name] = node
                 return (found if len(found) == len(TOOLS) else None), f"found {sorted(found)}"
 
-            found = wait_until(all_tools, "the eight tool buttons by name")
+            found = wait_until(all_tools, "the ten tool buttons by name")
             for name, description in TOOLS:
                 node = found[name]
                 if node.description != description:
@@ -239,7 +241,19 @@ def main():
                 lambda: (pen.description.endswith(" #808000"), f"it says {pen.description!r}"),
                 "ペン の色 to say #808000",
             )
-            print("PASS: the tools, the check items and the colours are read by name over AT-SPI")
+            # The selection is heard on the magnified view when it changes:
+            # すべて選択 through the reader, as a menu item's action.
+            select_all = named("すべて選択(A)")
+            if select_all is None:
+                raise Failure("すべて選択(A) is not on the bus")
+            select_all.queryAction().doAction(0)
+
+            def view_says_selection():
+                says = [node.description for node in walk(app) if node.name == "イメージ"]
+                return ("選択 0,0 – 31,31" in says), f"the views say {says}"
+
+            wait_until(view_says_selection, "the magnified view to say 選択 0,0 – 31,31")
+            print("PASS: the tools, the check items, the colours and the selection are read by name over AT-SPI")
             return 0
         except Failure as e:
             print(f"FAIL: {e}", file=sys.stderr)
