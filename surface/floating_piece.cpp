@@ -174,9 +174,9 @@ void FloatingPiece::shift(Transform transform)
         if (colours.size() < 2)
             continue;
         if (towardStart)
-            std::ranges::rotate(colours, colours.begin() + 1);
+            std::rotate(colours.begin(), colours.begin() + 1, colours.end());
         else
-            std::ranges::rotate(colours, colours.end() - 1);
+            std::rotate(colours.begin(), colours.end() - 1, colours.end());
         for (std::size_t k = 0; k < cells.size(); ++k)
             m_pixels[cells[k]] = colours[k];
     }
