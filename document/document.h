@@ -93,6 +93,11 @@ public:
         Tool tool, MouseButton button, Point pixel, HeldKeys keys = {}, PressedBy by = PressedBy::Pointer);
     void move(Tool tool, Point pixel);
     void release(Tool tool, Point pixel);
+    // Shift went down or up while a button is held: a line, box or ellipse
+    // under way is held to its clean form while Shift is down (as it is
+    // when Shift is held at the press), and its preview follows at once at
+    // the pixel the pointer last reached.
+    void shiftChanged(Tool tool, bool held);
     // The mirror the tools draw with, from the next press on.
     void setMirror(Mirror mirror) noexcept { m_tools.setMirror(mirror); }
 
@@ -223,6 +228,9 @@ private:
     DocumentListener& m_listener;
     std::string m_fileName;
     bool m_modified = false;
+    // The pixel the pointer last reached, for a shape drawn again where it
+    // is when Shift changes.
+    Point m_pointer;
 };
 
 } // namespace tesmora

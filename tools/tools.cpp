@@ -23,6 +23,18 @@ void ToolHandlers::setMirror(Mirror mirror) noexcept
         m_mirrorPainter.setMirror(mirror);
 }
 
+void ToolHandlers::setConstraint(Tool tool, ShapeConstraint constraint, Point pointer)
+{
+    if (constraint == m_constraint)
+        return;
+    m_constraint = constraint;
+    const ToolBehaviour& behaviour = toolBehaviour(tool);
+    if (m_state.drawing && behaviour.constrainable()) {
+        ToolContext c = context();
+        behaviour.onMouseMove(c, pointer);
+    }
+}
+
 ToolContext ToolHandlers::context() noexcept
 {
     // Between strokes no preview is on the image, and the painter takes up
@@ -32,8 +44,8 @@ ToolContext ToolHandlers::context() noexcept
         m_mirrorPainter.setMirror(m_mirror);
     }
     if (m_mirrorPainter.mirror().any())
-        return {m_state, m_surfaces, m_mirrorPainter};
-    return {m_state, m_surfaces, m_painter};
+        return {m_state, m_surfaces, m_mirrorPainter, m_constraint};
+    return {m_state, m_surfaces, m_painter, m_constraint};
 }
 
 PressOutcome ToolHandlers::press(Tool tool, MouseButton button, Point pixel)

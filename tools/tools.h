@@ -43,6 +43,13 @@ public:
     void setMirror(Mirror mirror) noexcept;
     Mirror mirror() const noexcept { return m_mirror; }
 
+    // Holds the shapes to clean forms, or lets them follow the pointer. A
+    // shape under way is drawn again at once for pointer, the pixel the
+    // pointer last reached, when the tool draws its shape under a
+    // constraint; the rest never notice.
+    void setConstraint(Tool tool, ShapeConstraint constraint, Point pointer);
+    ShapeConstraint constraint() const noexcept { return m_constraint; }
+
 private:
     ToolContext context() noexcept;
 
@@ -52,6 +59,7 @@ private:
     Painter& m_painter;
     MirrorPainter m_mirrorPainter;
     Mirror m_mirror;
+    ShapeConstraint m_constraint = ShapeConstraint::Free;
 };
 
 } // namespace tesmora

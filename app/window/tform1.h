@@ -117,6 +117,7 @@ public:
     QAction* ShiftDown1 = nullptr;
     QAction* ShiftLeft1 = nullptr;
     QAction* ShiftRight1 = nullptr;
+    QAction* Outline1 = nullptr;
     QMenu* Mirror1 = nullptr;
     QAction* MirrorH1 = nullptr;
     QAction* MirrorV1 = nullptr;
@@ -213,6 +214,8 @@ public:
     // In tform1_shape.cpp: the whole-image commands, mirror drawing and
     // replacing a colour.
     void transformClick(Transform transform);
+    // 縁取り: an outline in the pen colour round what is drawn.
+    void outlineClick();
     // Mirror drawing follows the check items.
     void mirrorClick();
     // Shift + click with the flood fill: every pixel of the clicked colour.
