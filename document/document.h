@@ -100,6 +100,8 @@ public:
     void shiftChanged(Tool tool, bool held);
     // The mirror the tools draw with, from the next press on.
     void setMirror(Mirror mirror) noexcept { m_tools.setMirror(mirror); }
+    // How the pen draws, from the next press on.
+    void setPenStroke(PenStroke stroke) noexcept { m_tools.setPenStroke(stroke); }
 
     // A tool button was clicked: a floating piece is put down, and Undo
     // comes back to the image as it is now.

@@ -5,6 +5,7 @@
 #include "surface/canvas.h"
 #include "surface/surfaces.h"
 #include "tools/painter.h"
+#include "tools/pixel_perfect_stroke.h"
 
 #include <string_view>
 
@@ -43,6 +44,9 @@ struct ToolContext {
     Surfaces& surfaces;
     Painter& painter;
     ShapeConstraint constraint = ShapeConstraint::Free;
+    // The pen's stroke under way when the pen leaves no L-shaped corner,
+    // else none.
+    PixelPerfectStroke* pixelPerfect = nullptr;
 
     Stroke stroke() const noexcept { return {{state.start_x, state.start_y}, {state.last_x, state.last_y}}; }
     void setLast(Point pixel) noexcept

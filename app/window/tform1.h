@@ -121,6 +121,7 @@ public:
     QMenu* Mirror1 = nullptr;
     QAction* MirrorH1 = nullptr;
     QAction* MirrorV1 = nullptr;
+    QAction* PixelPerfect1 = nullptr;
     QAction* Palette1 = nullptr;
     QAction* Preview1 = nullptr;
     QMenu* N2 = nullptr;
@@ -218,6 +219,8 @@ public:
     void outlineClick();
     // Mirror drawing follows the check items.
     void mirrorClick();
+    // ﾋﾟｸｾﾙﾊﾟｰﾌｪｸﾄ at the end of 編集: the pen's way of drawing, for this run.
+    void buildPenMenu();
     // Shift + click with the flood fill: every pixel of the clicked colour.
     void replaceColourAt(Point pixel);
 

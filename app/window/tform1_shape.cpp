@@ -56,6 +56,18 @@ void TForm1::buildShapeMenus()
     }
 }
 
+void TForm1::buildPenMenu()
+{
+    E1->addSeparator();
+    PixelPerfect1 = E1->addAction(QStringLiteral("ﾋﾟｸｾﾙﾊﾟｰﾌｪｸﾄ(&F)"));
+    PixelPerfect1->setObjectName(QStringLiteral("PixelPerfect1"));
+    PixelPerfect1->setCheckable(true);
+    // Like mirror drawing, it holds from the next press on, so a stroke
+    // under way ends as it began.
+    connect(PixelPerfect1, &QAction::toggled, this,
+        [this](bool on) { m_document.setPenStroke(on ? PenStroke::PixelPerfect : PenStroke::Plain); });
+}
+
 void TForm1::transformClick(Transform transform)
 {
     // The shift keys reach here mid-stroke too, with their menu closed.

@@ -8,6 +8,9 @@
 #include "tests/support/form_driver.h"
 #include "tools/shape_constraints.h"
 
+#include <QAccessible>
+#include <QMenu>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -295,6 +298,97 @@ TEST(Outline, NothingToOutlineIsNoStep)
         EXPECT_EQ(d.form->history().size(), steps);
         EXPECT_EQ(d.form->surfaces().buck_bmp.writeCount(), checkpointWrites) << "no checkpoint taken";
     }
+}
+
+// The top-left corner of the image as a picture: '#' black, '.' olive.
+std::vector<std::string> corner(const Surface& image, int size)
+{
+    std::vector<std::string> rows;
+    for (int y = 0; y < size; ++y) {
+        std::string row;
+        for (int x = 0; x < size; ++x)
+            row += image.GetPixel(x, y) == clBlack ? '#' : image.GetPixel(x, y) == clOlive ? '.' : '?';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+void dragPen(FormDriver& d, const std::vector<Point>& path)
+{
+    d.selectTool(d.form->dot);
+    d.press(FormDriver::pixel(path.front().x, path.front().y));
+    for (const Point p : path)
+        d.moveTo(FormDriver::pixel(p.x, p.y));
+    d.release(FormDriver::pixel(path.back().x, path.back().y));
+}
+
+const std::vector<Point> kStairs{{1, 1}, {2, 1}, {2, 2}, {3, 2}, {3, 3}, {4, 3}};
+
+TEST(PixelPerfectPen, LeavesNoLShapedCornerAndAsTheDragGoes)
+{
+    FormDriver d;
+    d.form->PixelPerfect1->trigger();
+    d.selectTool(d.form->dot);
+    d.press(FormDriver::pixel(1, 1));
+    d.moveTo(FormDriver::pixel(2, 1));
+    d.moveTo(FormDriver::pixel(2, 2));
+    EXPECT_EQ(corner(d.image(), 5), (std::vector<std::string>{".....", ".#...", "..#..", ".....", "....."}))
+        << "the drag shows the corner gone at once";
+    for (const Point p : std::vector<Point>(kStairs.begin() + 3, kStairs.end()))
+        d.moveTo(FormDriver::pixel(p.x, p.y));
+    d.release(FormDriver::pixel(4, 3));
+    EXPECT_EQ(corner(d.image(), 5), (std::vector<std::string>{".....", ".#...", "..#..", "...##", "....."}));
+    ASSERT_EQ(d.form->history().size(), 2u) << "one step";
+    EXPECT_EQ(stepName(d.form->history().info(0)), QStringLiteral("ペン"));
+    d.form->Undo1Click();
+    EXPECT_EQ(pixelsOf(d.image()), Pixels(kImageSize * kImageSize, clOlive));
+
+    // A click paints its pixel; turned off, the pen draws every pixel again.
+    d.press(FormDriver::pixel(1, 4));
+    d.release(FormDriver::pixel(1, 4));
+    EXPECT_EQ(d.image().GetPixel(1, 4), clBlack);
+    d.form->PixelPerfect1->trigger();
+    dragPen(d, kStairs);
+    EXPECT_EQ(corner(d.image(), 5), (std::vector<std::string>{".....", ".##..", "..##.", "...##", ".#..."}));
+}
+
+TEST(PixelPerfectPen, ACornerGetsBackItsOwnColourAndSoDoItsMirrorImages)
+{
+    FormDriver d;
+    // A dot drawn before the stroke, under its first corner.
+    d.selectTool(d.form->dot);
+    d.press(FormDriver::pixel(2, 1));
+    d.release(FormDriver::pixel(2, 1));
+    d.form->MirrorH1->trigger();
+    d.form->PixelPerfect1->trigger();
+    dragPen(d, kStairs);
+    EXPECT_EQ(corner(d.image(), 5), (std::vector<std::string>{".....", ".##..", "..#..", "...##", "....."}));
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            const Colour mirrored = d.image().GetPixel(kImageSize - 1 - x, y);
+            // The dot before the stroke was not mirrored: its image is olive
+            // again, as it was.
+            EXPECT_EQ(mirrored, x == 2 && y == 1 ? clOlive : d.image().GetPixel(x, y)) << x << "," << y;
+        }
+    }
+}
+
+TEST(PixelPerfectPen, ItsItemReadsAsACheckBox)
+{
+    FormDriver d;
+    QAccessibleInterface* edit = QAccessible::queryAccessibleInterface(d.form->E1);
+    ASSERT_NE(edit, nullptr);
+    QAccessibleInterface* item = edit->child(static_cast<int>(d.form->E1->actions().indexOf(d.form->PixelPerfect1)));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->object(), d.form->PixelPerfect1);
+    EXPECT_EQ(item->role(), QAccessible::CheckBox);
+    EXPECT_EQ(item->text(QAccessible::Name), QStringLiteral("ﾋﾟｸｾﾙﾊﾟｰﾌｪｸﾄ(F)"));
+    EXPECT_FALSE(item->state().checked);
+    QAccessibleActionInterface* action = item->actionInterface();
+    ASSERT_NE(action, nullptr);
+    action->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(d.form->PixelPerfect1->isChecked());
+    EXPECT_TRUE(item->state().checked);
 }
 
 } // namespace
