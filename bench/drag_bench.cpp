@@ -9,6 +9,7 @@
 #include "tests/support/scripted_dialogs.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTest>
 #include <QToolButton>
@@ -137,15 +138,27 @@ void BM_Hover_NewPixel(benchmark::State& state)
 }
 BENCHMARK(BM_Hover_NewPixel);
 
+// Keys held through a drag after its press.
+enum class Held { Nothing, Shift };
+
+// Shift going down or up, as the window hears it wherever the focus is.
+void sendShift(TForm1& f, QEvent::Type type)
+{
+    QKeyEvent key(type, Qt::Key_Shift, type == QEvent::KeyPress ? Qt::ShiftModifier : Qt::NoModifier);
+    QApplication::sendEvent(f.Image2, &key);
+}
+
 // One drag step of a tool: press once, then each iteration moves the pointer
 // between two places some pixels apart, so every step changes the preview.
-void dragStep(benchmark::State& state, QToolButton* TForm1::* button)
+void dragStep(benchmark::State& state, QToolButton* TForm1::* button, Held held = Held::Nothing)
 {
     Editor& e = editor();
     TForm1& f = e.form();
     QTest::mouseClick(f.*button, Qt::LeftButton);
     const bool pen = button == &TForm1::dot;
     e.press(viewPoint(4, 4));
+    if (held == Held::Shift)
+        sendShift(f, QEvent::KeyPress);
     const std::array<QPointF, 2> shapeEnds{viewPoint(20, 24), viewPoint(26, 17)};
     // The pen would change nothing going back over its own trail, so it
     // walks the image in rows, one new pixel a step, and each lap starts
@@ -168,6 +181,8 @@ void dragStep(benchmark::State& state, QToolButton* TForm1::* button)
         ++step;
     }
     e.release(pen ? viewPoint(0, 0) : shapeEnds[0]);
+    if (held == Held::Shift)
+        sendShift(f, QEvent::KeyRelease);
     f.Undo1Click();
 }
 
@@ -263,6 +278,25 @@ void previewStep(benchmark::State& state)
     preview.close();
 }
 BENCHMARK(previewStep);
+
+// The same drag steps with Shift held: each preview drawn to the clean
+// shape's corner rather than the pointer's.
+void dragStepWithShift(benchmark::State& state, QToolButton* TForm1::* button) { dragStep(state, button, Held::Shift); }
+BENCHMARK_CAPTURE(dragStepWithShift, line, &TForm1::line);
+BENCHMARK_CAPTURE(dragStepWithShift, rects, &TForm1::rects);
+BENCHMARK_CAPTURE(dragStepWithShift, en, &TForm1::en);
+BENCHMARK_CAPTURE(dragStepWithShift, fillen, &TForm1::fillen);
+
+// The pen's drag steps with ﾋﾟｸｾﾙﾊﾟｰﾌｪｸﾄ on: each step decides its corner
+// and may take one back.
+void dragStepPixelPerfect(benchmark::State& state)
+{
+    TForm1& f = editor().form();
+    f.PixelPerfect1->setChecked(true);
+    dragStep(state, &TForm1::dot);
+    f.PixelPerfect1->setChecked(false);
+}
+BENCHMARK(dragStepPixelPerfect);
 
 BENCHMARK_CAPTURE(dragStep, dot, &TForm1::dot);
 BENCHMARK_CAPTURE(dragStep, line, &TForm1::line);

@@ -36,12 +36,13 @@ enum class StepKind : std::uint8_t {
     Duplicate = 22, // a selection's pixels copied and moved
     Cut = 23,
     Delete = 24, // a selection's pixels made transparent
+    Outline = 25, // an outline in the pen colour round what is drawn
 };
 
 // The kind added last: a new kind goes after it, takes its place here and
 // gets its row at the end of kSteps, which is then checked to hold one row
 // for every kind up to it.
-inline constexpr StepKind kNewestStepKind = StepKind::Delete;
+inline constexpr StepKind kNewestStepKind = StepKind::Outline;
 
 // Where Undo goes once a step has put a new image in place.
 enum class Checkpoint {
@@ -133,6 +134,8 @@ inline constexpr std::array kSteps{
         StepKind::Cut, "切り取り", Checkpoint::Before, MarksModified::Yes, Kept::Always, TouchesFile::No, Written::Yes},
     StepFacts{
         StepKind::Delete, "削除", Checkpoint::Before, MarksModified::Yes, Kept::Always, TouchesFile::No, Written::Yes},
+    StepFacts{StepKind::Outline, "縁取り", Checkpoint::Before, MarksModified::Yes, Kept::Always, TouchesFile::No,
+        Written::Yes},
 };
 
 // Each row stands at its kind's number, so a kind finds its row by index

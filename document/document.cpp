@@ -33,7 +33,9 @@ PressOutcome Document::press(Tool tool, MouseButton button, Point pixel, HeldKey
         if (!m_state.drawing) {
             putDown();
             m_clip.setSelection(m_selection);
+            m_tools.setConstraint(tool, keys.shift ? ShapeConstraint::Constrained : ShapeConstraint::Free, pixel);
         }
+        m_pointer = pixel;
         outcome = m_tools.press(tool, button, pixel);
         if (outcome.modification == Modification::Modified)
             m_modified = true;
@@ -47,10 +49,19 @@ PressOutcome Document::press(Tool tool, MouseButton button, Point pixel, HeldKey
 
 void Document::move(Tool tool, Point pixel)
 {
-    if (m_select.gesture != Gesture::None)
+    if (m_select.gesture != Gesture::None) {
         moveToSelect(pixel);
-    else
-        m_tools.move(tool, pixel);
+        return;
+    }
+    m_pointer = pixel;
+    m_tools.move(tool, pixel);
+}
+
+void Document::shiftChanged(Tool tool, bool held)
+{
+    if (m_select.gesture != Gesture::None)
+        return;
+    m_tools.setConstraint(tool, held ? ShapeConstraint::Constrained : ShapeConstraint::Free, m_pointer);
 }
 
 void Document::release(Tool tool, Point pixel)

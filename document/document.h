@@ -93,8 +93,15 @@ public:
         Tool tool, MouseButton button, Point pixel, HeldKeys keys = {}, PressedBy by = PressedBy::Pointer);
     void move(Tool tool, Point pixel);
     void release(Tool tool, Point pixel);
+    // Shift went down or up while a button is held: a line, box or ellipse
+    // under way is held to its clean form while Shift is down (as it is
+    // when Shift is held at the press), and its preview follows at once at
+    // the pixel the pointer last reached.
+    void shiftChanged(Tool tool, bool held);
     // The mirror the tools draw with, from the next press on.
     void setMirror(Mirror mirror) noexcept { m_tools.setMirror(mirror); }
+    // How the pen draws, from the next press on.
+    void setPenStroke(PenStroke stroke) noexcept { m_tools.setPenStroke(stroke); }
 
     // A tool button was clicked: a floating piece is put down, and Undo
     // comes back to the image as it is now.
@@ -223,6 +230,9 @@ private:
     DocumentListener& m_listener;
     std::string m_fileName;
     bool m_modified = false;
+    // The pixel the pointer last reached, for a shape drawn again where it
+    // is when Shift changes.
+    Point m_pointer;
 };
 
 } // namespace tesmora

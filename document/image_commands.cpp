@@ -1,5 +1,10 @@
 #include "document/image_commands.h"
 
+#include "surface/outline.h"
+
+#include <array>
+#include <cstddef>
+
 namespace tesmora {
 
 StepKind stepOf(Transform transform) noexcept
@@ -42,6 +47,24 @@ bool replaceColour(Document& document, Point pixel, Colour colour)
             withColourReplaced(image.pixels(), from, colour, document.selection()), StepKind::ReplaceColour);
     }
     return document.edit(withColourReplaced(image.pixels(), from, colour), StepKind::ReplaceColour);
+}
+
+bool outlineImage(Document& document)
+{
+    // A floating piece is put down first, so the outline follows it as it
+    // lies.
+    document.putDown();
+    const Surface& image = document.image();
+    const Colour pen = image.pen.color;
+    const Selection& selection = document.selection();
+    if (selection.empty())
+        return document.edit(outlined(image.pixels(), kImageSize, pen, Neighbourhood::Four), StepKind::Outline);
+    std::array<bool, static_cast<std::size_t>(kImageSize * kImageSize)> allowed{};
+    for (int y = 0; y < kImageSize; ++y) {
+        for (int x = 0; x < kImageSize; ++x)
+            allowed[static_cast<std::size_t>(y * kImageSize + x)] = selection.contains({x, y});
+    }
+    return document.edit(outlined(image.pixels(), kImageSize, pen, Neighbourhood::Four, allowed), StepKind::Outline);
 }
 
 } // namespace tesmora

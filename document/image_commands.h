@@ -18,4 +18,9 @@ bool transformImage(Document& document, Transform transform);
 // one step, or none when pixel is outside the image or already that colour.
 bool replaceColour(Document& document, Point pixel, Colour colour);
 
+// Outlines what is drawn in the pen colour: every olive pixel beside one of
+// another colour across an edge takes the pen colour, within the selection
+// only when there is one. One step, or none when no pixel changes.
+bool outlineImage(Document& document);
+
 } // namespace tesmora

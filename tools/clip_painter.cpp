@@ -40,6 +40,12 @@ void ClipPainter::dot(Point pixel)
         m_inner.dot(pixel);
 }
 
+void ClipPainter::restore(Point pixel, const Surface& before)
+{
+    if (!m_clipping || m_selection.contains(pixel))
+        m_inner.restore(pixel, before);
+}
+
 void ClipPainter::line(Point from, Point to)
 {
     if (!m_clipping) {

@@ -1,6 +1,10 @@
 #include "tools/ellipse_tool.h"
 
+#include "tools/shape_constraints.h"
+
 namespace tesmora {
+
+Point EllipseTool::constrained(Point start, Point pixel) const noexcept { return squareCorner(start, pixel); }
 
 void EllipseTool::drawPreview(Painter& painter, Point start, Point corner) const
 {

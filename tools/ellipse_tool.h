@@ -12,7 +12,10 @@ public:
 
     constexpr Tool tool() const noexcept override { return m_fill == FillMode::Filled ? Tool::fillen : Tool::en; }
 
+    bool constrainable() const noexcept override { return true; }
+
 private:
+    Point constrained(Point start, Point pixel) const noexcept override;
     void drawPreview(Painter& painter, Point start, Point corner) const override;
     void erasePreviews(Painter& painter, const Stroke& stroke, Point released) const override;
     void drawFinal(Painter& painter, const Stroke& stroke, Point released) const override;

@@ -38,6 +38,12 @@ void ImagePainter::useInk(Ink ink)
 
 void ImagePainter::dot(Point pixel) { m_image.SetPixel(pixel.x, pixel.y, m_state.pen_color); }
 
+void ImagePainter::restore(Point pixel, const Surface& before)
+{
+    if (m_image.contains(pixel.x, pixel.y) && before.contains(pixel.x, pixel.y))
+        m_image.SetPixel(pixel.x, pixel.y, before.GetPixel(pixel.x, pixel.y));
+}
+
 void ImagePainter::line(Point from, Point to)
 {
     m_image.MoveTo(from.x, from.y);

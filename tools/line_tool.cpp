@@ -1,6 +1,10 @@
 #include "tools/line_tool.h"
 
+#include "tools/shape_constraints.h"
+
 namespace tesmora {
+
+Point LineTool::constrained(Point start, Point pixel) const noexcept { return snapLineEnd(start, pixel); }
 
 void LineTool::drawPreview(Painter& painter, Point start, Point corner) const { painter.line(start, corner); }
 

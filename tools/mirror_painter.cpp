@@ -108,6 +108,21 @@ void MirrorPainter::dot(Point pixel)
     }
 }
 
+void MirrorPainter::restore(Point pixel, const Surface& before)
+{
+    if (!m_mirror.any()) {
+        m_inner.restore(pixel, before);
+        return;
+    }
+    // Each image of the pixel takes back the colour it had itself.
+    Distinct<Point> done;
+    for (const Reflection r : kReflections) {
+        const Point image = reflect(pixel, r, m_width, m_height);
+        if (isOn(r, m_mirror) && done.add(image))
+            m_inner.restore(image, before);
+    }
+}
+
 void MirrorPainter::line(Point from, Point to)
 {
     if (!m_mirror.any()) {

@@ -57,6 +57,7 @@ public:
     void ellipse(Point corner, Point opposite, FillMode fill) override;
     void floodFill(Point seed) override;
     void xorPixels(std::span<const XorPixel> pixels) override;
+    void restore(Point pixel, const Surface& before) override;
 
 private:
     // How the pixels drawn on the scratch go onto the image.

@@ -53,6 +53,10 @@ public:
     // shows as their union this way, not cancelled where they meet, and the
     // same call again takes it away.
     virtual void xorPixels(std::span<const XorPixel> pixels) = 0;
+    // Gives the pixel back the colour it has in before, the image as it was
+    // before the stroke, whatever the ink; a painter that draws a figure in
+    // several places gives each of them back its own colour.
+    virtual void restore(Point pixel, const Surface& before) = 0;
 
 protected:
     Painter() = default;

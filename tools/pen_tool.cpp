@@ -8,7 +8,10 @@ PressOutcome PenTool::onMouseDown(ToolContext& context, MouseButton button, Poin
         return {};
     const PressOutcome outcome = beginStroke(context, pixel);
     // The view shows this pixel at the next move or at the release.
-    context.painter.dot(pixel);
+    if (context.pixelPerfect)
+        apply(context, context.pixelPerfect->add(pixel));
+    else
+        context.painter.dot(pixel);
     return outcome;
 }
 
@@ -39,8 +42,21 @@ void PenTool::segmentTo(ToolContext& context, Point pixel)
     const Point from = context.stroke().last;
     context.setLast(pixel);
     context.painter.useInk(Ink::Pen);
+    if (context.pixelPerfect) {
+        for (const PixelPerfectStep& step : context.pixelPerfect->addSegment(from, pixel))
+            apply(context, step);
+        return;
+    }
     context.painter.line(from, pixel);
     context.painter.dot(pixel);
+}
+
+void PenTool::apply(ToolContext& context, const PixelPerfectStep& step)
+{
+    if (step.restore)
+        context.painter.restore(step.restore->at, context.pixelPerfect->before());
+    if (step.paint)
+        context.painter.dot(*step.paint);
 }
 
 } // namespace tesmora

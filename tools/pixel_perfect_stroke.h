@@ -50,6 +50,8 @@ public:
 
     // clInvalid outside the image.
     Colour colourBefore(Point pixel) const noexcept { return m_before.GetPixel(pixel.x, pixel.y); }
+    // The image as it was before the stroke.
+    const Surface& before() const noexcept { return m_before; }
 
 private:
     // The index of an image pixel in m_kept, or nothing outside the image.

@@ -1,6 +1,10 @@
 #include "tools/rectangle_tool.h"
 
+#include "tools/shape_constraints.h"
+
 namespace tesmora {
+
+Point RectangleTool::constrained(Point start, Point pixel) const noexcept { return squareCorner(start, pixel); }
 
 void RectangleTool::drawPreview(Painter& painter, Point start, Point corner) const
 {

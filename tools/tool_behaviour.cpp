@@ -22,18 +22,31 @@ PressOutcome ToolBehaviour::onMouseDown(ToolContext& context, MouseButton button
     return beginStroke(context, pixel);
 }
 
+Point ToolBehaviour::constrained(Point, Point pixel) const noexcept { return pixel; }
+
+Point ToolBehaviour::cornerFor(const ToolContext& context, Point start, Point pixel) const noexcept
+{
+    return context.constraint == ShapeConstraint::Constrained ? constrained(start, pixel) : pixel;
+}
+
 void ToolBehaviour::onMouseMove(ToolContext& context, Point pixel) const
 {
-    if (context.state.drawing) {
-        // The first figure takes away the previous preview, the second draws
-        // the one for the pointer's new place.
-        const Stroke stroke = context.stroke();
-        context.painter.useInk(Ink::Preview);
-        drawPreview(context.painter, stroke.start, stroke.last);
-        drawPreview(context.painter, stroke.start, pixel);
-        context.surfaces.copy_bmp("copy");
+    if (!context.state.drawing) {
+        context.setLast(pixel);
+        context.repaintNow();
+        return;
     }
-    context.setLast(pixel);
+    // The first figure takes away the previous preview, the second draws
+    // the one for the pointer's new place. The corner drawn is remembered
+    // rather than the pointer, so that the preview is taken away exactly
+    // even when the constraint changes before the next move.
+    const Stroke stroke = context.stroke();
+    const Point corner = cornerFor(context, stroke.start, pixel);
+    context.painter.useInk(Ink::Preview);
+    drawPreview(context.painter, stroke.start, stroke.last);
+    drawPreview(context.painter, stroke.start, corner);
+    context.surfaces.copy_bmp("copy");
+    context.setLast(corner);
     context.repaintNow();
 }
 
@@ -42,10 +55,11 @@ void ToolBehaviour::onMouseUp(ToolContext& context, Point pixel) const
     if (!context.state.drawing)
         return;
     const Stroke stroke = context.stroke();
+    const Point released = cornerFor(context, stroke.start, pixel);
     context.painter.useInk(Ink::Preview);
-    erasePreviews(context.painter, stroke, pixel);
+    erasePreviews(context.painter, stroke, released);
     context.painter.useInk(Ink::Pen);
-    drawFinal(context.painter, stroke, pixel);
+    drawFinal(context.painter, stroke, released);
     context.surfaces.copy_bmp("copy");
     context.state.drawing = false;
 }

@@ -5,6 +5,7 @@
 #include "surface/canvas.h"
 #include "surface/surfaces.h"
 #include "tools/painter.h"
+#include "tools/pixel_perfect_stroke.h"
 
 #include <string_view>
 
@@ -22,7 +23,14 @@ struct PressOutcome {
     Modification modification = Modification::None;
 };
 
-// The press corner of the stroke under way and where the pointer last moved.
+// Whether a shape follows the pointer freely or is held to clean forms, as
+// Shift holds it: a line to the nearest clean pixel-art angle, a box to a
+// square and so an ellipse to a circle (tools/shape_constraints.h).
+enum class ShapeConstraint { Free, Constrained };
+
+// The press corner of the stroke under way and the corner its last preview
+// was drawn to: where the pointer last moved, held to its constraint if it
+// had one then.
 struct Stroke {
     Point start;
     Point last;
@@ -35,6 +43,10 @@ struct ToolContext {
     EditorState& state;
     Surfaces& surfaces;
     Painter& painter;
+    ShapeConstraint constraint = ShapeConstraint::Free;
+    // The pen's stroke under way when the pen leaves no L-shaped corner,
+    // else none.
+    PixelPerfectStroke* pixelPerfect = nullptr;
 
     Stroke stroke() const noexcept { return {{state.start_x, state.start_y}, {state.last_x, state.last_y}}; }
     void setLast(Point pixel) noexcept
@@ -68,6 +80,9 @@ public:
     // the stroke or its preview and repaints.
     virtual void onMouseMove(ToolContext& context, Point pixel) const;
     virtual void onMouseUp(ToolContext& context, Point pixel) const;
+    // Whether the shape this tool draws takes a constraint, so that its
+    // preview changes when the constraint does.
+    virtual bool constrainable() const noexcept { return false; }
 
 protected:
     // Each tool is one constant object (tools/tool_behaviours.h), never
@@ -79,6 +94,13 @@ protected:
 
     // The press of a stroke: the stroke starts and ends on pixel for now.
     static PressOutcome beginStroke(ToolContext& context, Point pixel);
+    // The corner the shape is drawn to for the pointer at pixel, under the
+    // context's constraint.
+    Point cornerFor(const ToolContext& context, Point start, Point pixel) const noexcept;
+
+    // The corner a constrained shape is drawn to for the pointer at pixel:
+    // the pointer itself unless the tool constrains its shape.
+    virtual Point constrained(Point start, Point pixel) const noexcept;
 
     // The preview for the box from the stroke's start to corner, in the
     // preview ink; none unless the tool draws one.

@@ -23,6 +23,18 @@ void ToolHandlers::setMirror(Mirror mirror) noexcept
         m_mirrorPainter.setMirror(mirror);
 }
 
+void ToolHandlers::setConstraint(Tool tool, ShapeConstraint constraint, Point pointer)
+{
+    if (constraint == m_constraint)
+        return;
+    m_constraint = constraint;
+    const ToolBehaviour& behaviour = toolBehaviour(tool);
+    if (m_state.drawing && behaviour.constrainable()) {
+        ToolContext c = context();
+        behaviour.onMouseMove(c, pointer);
+    }
+}
+
 ToolContext ToolHandlers::context() noexcept
 {
     // Between strokes no preview is on the image, and the painter takes up
@@ -31,13 +43,21 @@ ToolContext ToolHandlers::context() noexcept
         m_mirrorPainter.forgetPreviews();
         m_mirrorPainter.setMirror(m_mirror);
     }
+    PixelPerfectStroke* pixelPerfect = m_pixelPerfect ? &*m_pixelPerfect : nullptr;
     if (m_mirrorPainter.mirror().any())
-        return {m_state, m_surfaces, m_mirrorPainter};
-    return {m_state, m_surfaces, m_painter};
+        return {m_state, m_surfaces, m_mirrorPainter, m_constraint, pixelPerfect};
+    return {m_state, m_surfaces, m_painter, m_constraint, pixelPerfect};
 }
 
 PressOutcome ToolHandlers::press(Tool tool, MouseButton button, Point pixel)
 {
+    // A pen stroke that leaves no L-shaped corner begins from the image as
+    // it is now.
+    if (!m_state.drawing) {
+        m_pixelPerfect.reset();
+        if (tool == Tool::dot && button == MouseButton::Left && m_penStroke == PenStroke::PixelPerfect)
+            m_pixelPerfect.emplace(m_surfaces.Image1);
+    }
     ToolContext c = context();
     return toolBehaviour(tool).onMouseDown(c, button, pixel);
 }
@@ -52,6 +72,8 @@ void ToolHandlers::release(Tool tool, Point pixel)
 {
     ToolContext c = context();
     toolBehaviour(tool).onMouseUp(c, pixel);
+    if (!m_state.drawing)
+        m_pixelPerfect.reset();
 }
 
 } // namespace tesmora

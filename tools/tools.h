@@ -9,7 +9,13 @@
 #include "tools/painter.h"
 #include "tools/tool_behaviour.h"
 
+#include <optional>
+
 namespace tesmora {
+
+// How the pen draws: every pixel the pointer passes, or one pixel thin, with
+// no L-shaped corner where the stroke turns.
+enum class PenStroke { Plain, PixelPerfect };
 
 // Press, move and release on the magnified view, passed to the chosen
 // tool's behaviour (tools/tool_behaviours.h). Strokes preview their shape
@@ -43,6 +49,18 @@ public:
     void setMirror(Mirror mirror) noexcept;
     Mirror mirror() const noexcept { return m_mirror; }
 
+    // Holds the shapes to clean forms, or lets them follow the pointer. A
+    // shape under way is drawn again at once for pointer, the pixel the
+    // pointer last reached, when the tool draws its shape under a
+    // constraint; the rest never notice.
+    void setConstraint(Tool tool, ShapeConstraint constraint, Point pointer);
+    ShapeConstraint constraint() const noexcept { return m_constraint; }
+
+    // Whether the pen leaves L-shaped corners where a stroke turns or puts
+    // them back as they were, from the next press on.
+    void setPenStroke(PenStroke stroke) noexcept { m_penStroke = stroke; }
+    PenStroke penStroke() const noexcept { return m_penStroke; }
+
 private:
     ToolContext context() noexcept;
 
@@ -52,6 +70,10 @@ private:
     Painter& m_painter;
     MirrorPainter m_mirrorPainter;
     Mirror m_mirror;
+    ShapeConstraint m_constraint = ShapeConstraint::Free;
+    PenStroke m_penStroke = PenStroke::Plain;
+    // The pixel-perfect pen's stroke under way.
+    std::optional<PixelPerfectStroke> m_pixelPerfect;
 };
 
 } // namespace tesmora

@@ -216,6 +216,7 @@ void TForm1::buildMenus()
     buildPaletteMenu();
     buildPreviewMenu();
     buildSelectionMenu();
+    buildPenMenu();
 
     N2 = MainMenu1->addMenu(QStringLiteral("ﾍﾙﾌﾟ（&H）"));
     N2->setObjectName(QStringLiteral("N2"));

@@ -117,9 +117,11 @@ public:
     QAction* ShiftDown1 = nullptr;
     QAction* ShiftLeft1 = nullptr;
     QAction* ShiftRight1 = nullptr;
+    QAction* Outline1 = nullptr;
     QMenu* Mirror1 = nullptr;
     QAction* MirrorH1 = nullptr;
     QAction* MirrorV1 = nullptr;
+    QAction* PixelPerfect1 = nullptr;
     QAction* Palette1 = nullptr;
     QAction* Preview1 = nullptr;
     QMenu* N2 = nullptr;
@@ -215,8 +217,12 @@ public:
     // In tform1_shape.cpp: the whole-image commands, mirror drawing and
     // replacing a colour.
     void transformClick(Transform transform);
+    // 縁取り: an outline in the pen colour round what is drawn.
+    void outlineClick();
     // Mirror drawing follows the check items.
     void mirrorClick();
+    // ﾋﾟｸｾﾙﾊﾟｰﾌｪｸﾄ at the end of 編集: the pen's way of drawing, for this run.
+    void buildPenMenu();
     // Shift + click with the flood fill: every pixel of the clicked colour.
     void replaceColourAt(Point pixel);
 

@@ -2,6 +2,7 @@
 // the keyboard cursor on the magnified view and Space on the colour panels.
 #include "app/window/keyboard_cursor.h"
 #include "app/window/pressed_shortcuts.h"
+#include "app/window/shift_during_stroke.h"
 #include "app/window/tform1.h"
 #include "tools/tool_table.h"
 
@@ -28,6 +29,12 @@ void TForm1::setUpKeyboard()
     }
     addActions(m_toolKeys);
     runCommandsByPressedKeys(*this);
+    // Shift holds a shape under way to its clean form, pressed or let go
+    // mid-drag as well as held at the press.
+    followShift(*this, [this](bool held) {
+        if (m_document.drawing())
+            m_document.shiftChanged(currentTool(), held);
+    });
 
     // Tab goes from the view to the tools and the colours; a click on a tool
     // or a colour keeps the focus where it was.

@@ -39,6 +39,10 @@ void TForm1::buildShapeMenus()
     ShiftLeft1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Left));
     ShiftRight1 = command(Shift1, QStringLiteral("右へ(&R)"), "ShiftRight1", Transform::ShiftRight);
     ShiftRight1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Right));
+    Transform1->addSeparator();
+    Outline1 = Transform1->addAction(QStringLiteral("縁取り(&O)"));
+    Outline1->setObjectName(QStringLiteral("Outline1"));
+    connect(Outline1, &QAction::triggered, this, &TForm1::outlineClick);
 
     Mirror1 = E1->addMenu(QStringLiteral("対称(&M)"));
     Mirror1->setObjectName(QStringLiteral("Mirror1"));
@@ -52,6 +56,18 @@ void TForm1::buildShapeMenus()
     }
 }
 
+void TForm1::buildPenMenu()
+{
+    E1->addSeparator();
+    PixelPerfect1 = E1->addAction(QStringLiteral("ﾋﾟｸｾﾙﾊﾟｰﾌｪｸﾄ(&F)"));
+    PixelPerfect1->setObjectName(QStringLiteral("PixelPerfect1"));
+    PixelPerfect1->setCheckable(true);
+    // Like mirror drawing, it holds from the next press on, so a stroke
+    // under way ends as it began.
+    connect(PixelPerfect1, &QAction::toggled, this,
+        [this](bool on) { m_document.setPenStroke(on ? PenStroke::PixelPerfect : PenStroke::Plain); });
+}
+
 void TForm1::transformClick(Transform transform)
 {
     // The shift keys reach here mid-stroke too, with their menu closed.
@@ -59,6 +75,15 @@ void TForm1::transformClick(Transform transform)
         return;
     // A command that leaves every pixel where it was is no step at all.
     if (transformImage(m_document, transform))
+        m_repaint->repaintNow();
+}
+
+void TForm1::outlineClick()
+{
+    if (m_document.drawing())
+        return;
+    // An image with nothing to outline, or nothing drawn, is no step.
+    if (outlineImage(m_document))
         m_repaint->repaintNow();
 }
 

@@ -178,7 +178,7 @@ TEST(StartUp, MenusCarryTheirCaptionsAndShortcuts)
     // and the whole-image commands, mirror drawing, the palette and the
     // preview after a separator.
     const QList<QAction*> editItems = f.E1->actions();
-    ASSERT_EQ(editItems.size(), 18);
+    ASSERT_EQ(editItems.size(), 20);
     EXPECT_EQ(editItems.mid(0, 3), (QList<QAction*>{f.Undo1, f.N4->menuAction(), f.History1}));
     EXPECT_TRUE(editItems[3]->isSeparator());
     EXPECT_EQ(editItems.mid(4, 4),
@@ -192,7 +192,13 @@ TEST(StartUp, MenusCarryTheirCaptionsAndShortcuts)
         EXPECT_TRUE(editItems[separator]->isSeparator()) << separator;
     EXPECT_EQ(editItems[9], f.Redo1);
     EXPECT_EQ(editItems.mid(11, 4), (QList<QAction*>{f.Cut1, f.Copy1, f.Paste1, f.Delete1}));
-    EXPECT_EQ(editItems.mid(16), (QList<QAction*>{f.SelectAll1, f.Deselect1}));
+    EXPECT_EQ(editItems.mid(16, 2), (QList<QAction*>{f.SelectAll1, f.Deselect1}));
+    // The pixel-perfect pen after them, off for every run at first.
+    EXPECT_TRUE(editItems[18]->isSeparator());
+    EXPECT_EQ(editItems[19], f.PixelPerfect1);
+    EXPECT_EQ(f.PixelPerfect1->text(), QStringLiteral("ﾋﾟｸｾﾙﾊﾟｰﾌｪｸﾄ(&F)"));
+    EXPECT_TRUE(f.PixelPerfect1->isCheckable());
+    EXPECT_FALSE(f.PixelPerfect1->isChecked());
     const struct {
         QAction* action;
         QString text;

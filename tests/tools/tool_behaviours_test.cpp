@@ -77,6 +77,10 @@ public:
     {
         forward([&](Point s) { m_inner.floodFill(moved(seed, s)); });
     }
+    void restore(Point p, const Surface& before) override
+    {
+        forward([&](Point s) { m_inner.restore(moved(p, s), before); });
+    }
     void xorPixels(std::span<const XorPixel> pixels) override
     {
         forward([&](Point s) {
