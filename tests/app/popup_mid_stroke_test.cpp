@@ -57,11 +57,15 @@ int previewPixels(const Surface& image)
 
 // The editor driven through its window: the pointer on image cells, and
 // keys as the keyboard sends them.
+// How long a loaded machine may take to show or take away a popup; the
+// waits end as soon as it has.
+constexpr int kPatience = 30000;
+
 struct WindowDriver {
     WindowDriver()
     {
         form.activateWindow();
-        if (!QTest::qWaitForWindowActive(&form))
+        if (!QTest::qWaitForWindowActive(&form, kPatience))
             ADD_FAILURE() << "the window is not active";
     }
     QPoint at(QPoint cell) const { return form.Image2->mapTo(&form, FormDriver::pixel(cell.x(), cell.y())); }
@@ -152,7 +156,7 @@ TEST(PopupMidStroke, EndsTheStrokeWhereItWasAndLeavesNoPreview)
             }
             ASSERT_TRUE(w.form.state().drawing);
             way.open(w);
-            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, kPatience));
             EXPECT_FALSE(w.form.state().drawing) << "the popup ended the stroke";
             EXPECT_TRUE(w.form.Undo1->isEnabled()) << "and the commands are back";
             // As if released at the last cell the view saw.
@@ -161,7 +165,7 @@ TEST(PopupMidStroke, EndsTheStrokeWhereItWasAndLeavesNoPreview)
 
             w.release(afterwards.front()); // the popup has it
             way.close(w);
-            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, kPatience));
             for (const QPoint cell : afterwards)
                 w.moveTo(cell);
             EXPECT_EQ(differing(w.d.image(), reference.image()), 0) << "moves with no button held";
