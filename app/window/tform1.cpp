@@ -417,9 +417,24 @@ void TForm1::Export1Click()
     m_documents.exportImage();
 }
 
-void TForm1::filename1Click() { m_dialogs.showMessage(info::appTitle(), m_filename1Caption); }
-void TForm1::N3Click() { m_dialogs.showMessage(info::appTitle(), info::noteText()); }
-void TForm1::About1Click() { m_dialogs.showMessage(info::appTitle(), info::aboutText()); }
+// Every command of the menus puts a floating piece down first, these too.
+void TForm1::filename1Click()
+{
+    m_document.putDown();
+    m_dialogs.showMessage(info::appTitle(), m_filename1Caption);
+}
+
+void TForm1::N3Click()
+{
+    m_document.putDown();
+    m_dialogs.showMessage(info::appTitle(), info::noteText());
+}
+
+void TForm1::About1Click()
+{
+    m_document.putDown();
+    m_dialogs.showMessage(info::appTitle(), info::aboutText());
+}
 
 void TForm1::pos_yMouseMove(QMouseEvent*)
 {

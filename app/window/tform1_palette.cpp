@@ -20,6 +20,7 @@ void TForm1::buildPaletteMenu()
 
 void TForm1::Palette1Click()
 {
+    m_document.putDown();
     if (!m_paletteWindow) {
         m_paletteWindow = new PaletteWindow(m_dialogs, m_colours, this, [this] { return m_document.file_name(); });
         connect(m_paletteWindow, &PaletteWindow::colourChosen, this, &TForm1::paletteColourChosen);

@@ -18,6 +18,7 @@ void TForm1::buildPreviewMenu()
 
 void TForm1::Preview1Click()
 {
+    m_document.putDown();
     if (!m_previewWindow)
         m_previewWindow = new PreviewWindow(this);
     // Hidden, the window is not kept up to date; it catches up here.

@@ -89,6 +89,7 @@ void TForm1::outlineClick()
 
 void TForm1::mirrorClick()
 {
+    m_document.putDown();
     const Mirror mirror{MirrorH1->isChecked(), MirrorV1->isChecked()};
     m_document.setMirror(mirror);
     Image2->setMirrorAxes(mirror);

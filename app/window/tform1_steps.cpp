@@ -63,6 +63,7 @@ void TForm1::restoreFrom(const recovery::History& recovered)
 
 void TForm1::History1Click()
 {
+    m_document.putDown();
     if (!m_historyWindow) {
         m_historyWindow = new HistoryWindow(m_recorder.history(), this);
         connect(m_historyWindow, &HistoryWindow::restoreRequested, this, &TForm1::restoreStep);
