@@ -464,6 +464,14 @@ const PutDownCase kPutDown[] = {
             ASSERT_EQ(copied.size(), QSize(2, 2)) << "the piece alone";
             EXPECT_EQ(copied.pixel(1, 1), qRgba(255, 255, 255, 255));
         }},
+    {"履歴", [](FormDriver& d, const TempFolder&) { d.form->History1->trigger(); },
+        [](FormDriver&, const TempFolder&) {}},
+    {"ﾊﾟﾚｯﾄ", [](FormDriver& d, const TempFolder&) { d.form->Palette1->trigger(); },
+        [](FormDriver&, const TempFolder&) {}},
+    {"左右対称", [](FormDriver& d, const TempFolder&) { d.form->MirrorH1->trigger(); },
+        [](FormDriver&, const TempFolder&) {}},
+    {"バージョン情報", [](FormDriver& d, const TempFolder&) { d.form->About1->trigger(); },
+        [](FormDriver&, const TempFolder&) {}},
     {"closing the window, answered ｷｬﾝｾﾙ",
         [](FormDriver& d, const TempFolder&) {
             d.dialogs.closeAnswers.push_back(YesNoCancel::Cancel);
