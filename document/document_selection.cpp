@@ -204,14 +204,9 @@ bool Document::eraseSelection(StepKind step)
     putDown();
     if (m_selection.empty())
         return false;
-    std::vector<Colour> pixels(m_surfaces.Image1.pixels().begin(), m_surfaces.Image1.pixels().end());
-    for (int y = 0; y < m_surfaces.Image1.height(); ++y) {
-        for (int x = 0; x < m_surfaces.Image1.width(); ++x) {
-            if (m_selection.contains({x, y}))
-                pixels[static_cast<std::size_t>(y * m_surfaces.Image1.width() + x)] = clOlive;
-        }
-    }
-    return edit(pixels, step);
+    // What a move would leave behind: the place turned olive.
+    const Surface left = FloatingPiece::lift(m_surfaces.Image1, m_selection, LiftMode::Move).base;
+    return edit(left.pixels(), step);
 }
 
 std::optional<Document::Piece> Document::selectedPiece() const

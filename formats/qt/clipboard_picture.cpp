@@ -135,23 +135,29 @@ std::optional<Point> placeOf(const QByteArray& text)
 
 } // namespace
 
-std::unique_ptr<QMimeData> clipboardData(const Surface& image, QtImage qtImage)
-{
-    const auto bytes = [&](Format format) {
-        const std::vector<std::uint8_t> encoded = encode(image, format);
-        return QByteArray(reinterpret_cast<const char*>(encoded.data()), static_cast<qsizetype>(encoded.size()));
-    };
-    return std::make_unique<ClipboardPicture>(bytes(Format::Png), bytes(Format::Ico), toImage(image), qtImage);
-}
+namespace {
 
-std::unique_ptr<QMimeData> clipboardData(const Surface& picture, QtImage qtImage, Point place)
+// The picture's data, and where it lay when place is not empty.
+std::unique_ptr<QMimeData> clipboardPicture(const Surface& picture, QtImage qtImage, QByteArray place)
 {
     const auto bytes = [&](Format format) {
         const std::vector<std::uint8_t> encoded = encode(picture, format);
         return QByteArray(reinterpret_cast<const char*>(encoded.data()), static_cast<qsizetype>(encoded.size()));
     };
-    return std::make_unique<ClipboardPicture>(bytes(Format::Png), bytes(Format::Ico), toImage(picture), qtImage,
-        QByteArray::number(place.x) + ',' + QByteArray::number(place.y));
+    return std::make_unique<ClipboardPicture>(
+        bytes(Format::Png), bytes(Format::Ico), toImage(picture), qtImage, std::move(place));
+}
+
+} // namespace
+
+std::unique_ptr<QMimeData> clipboardData(const Surface& image, QtImage qtImage)
+{
+    return clipboardPicture(image, qtImage, {});
+}
+
+std::unique_ptr<QMimeData> clipboardData(const Surface& picture, QtImage qtImage, Point place)
+{
+    return clipboardPicture(picture, qtImage, QByteArray::number(place.x) + ',' + QByteArray::number(place.y));
 }
 
 std::optional<ClipboardPiece> pieceFromClipboard(const QMimeData& data, int maxWidth, int maxHeight)
