@@ -6,6 +6,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QCompleter>
+#include <QEvent>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -28,6 +29,25 @@ QString qtFilter(const FileFilter& f)
     patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
     return f.description + QStringLiteral(" (") + patterns + QLatin1Char(')');
 }
+
+// Keeps a file dialog's completion list from showing once the dialog has
+// gone: the list fills from a folder read in the background, and on a busy
+// machine the names can arrive after the dialog closed, when the list would
+// open over the editor and swallow the next click.
+class CompletionStaysWithItsDialog final : public QObject {
+public:
+    explicit CompletionStaysWithItsDialog(QFileDialog& dialog) : QObject(&dialog), m_dialog(dialog) { }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !m_dialog.isVisible())
+            QMetaObject::invokeMethod(static_cast<QWidget*>(watched), &QWidget::hide, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QFileDialog& m_dialog;
+};
 
 } // namespace
 
@@ -147,6 +167,9 @@ QFileDialog& QtDialogs::fileDialog(
         dialog->setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         // The editor asks its own question about the name it will really write.
         dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+        auto* staysWithDialog = new CompletionStaysWithItsDialog(*dialog);
+        for (QCompleter* completer : dialog->findChildren<QCompleter*>())
+            completer->popup()->installEventFilter(staysWithDialog);
     }
     return *dialog;
 }
